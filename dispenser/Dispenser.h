@@ -1,0 +1,74 @@
+#pragma once
+// TDispenser: the driver of the two-cassette note dispenser on a serial port.
+// Everything it does is reported through OnMessage as a (code, text) pair.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "Clock.h"
+#include "Frame.h"
+#include "SerialService.h"
+
+using TDispenserMessageEvent = std::function<void(int32_t Code, const std::string& Text)>;
+
+class TDispenser {
+ public:
+  // Uses the machine's serial ports and local clock.
+  TDispenser();
+  // Uses the given serial service and clock, which must outlive the driver.
+  TDispenser(TSerialService& Service, TClock& Clock);
+  virtual ~TDispenser();
+  TDispenser(const TDispenser&) = delete;
+  TDispenser& operator=(const TDispenser&) = delete;
+
+  TSerialService::THandle FHandle = TSerialService::kInvalidHandle;
+  uint8_t FPortNumber = 0;
+  bool FOpened = false;
+  TDispenserMessageEvent OnMessage;
+  TBuffer FCommand{};
+  uint8_t FCommandLength = 0;
+  TBuffer FResponse{};
+  uint8_t FResponseLength = 0;
+  TBuffer FData{};
+  uint8_t FDataLength = 0;
+  std::string FHexDump;
+
+  // Serial link
+  bool OpenPort();
+  void ClosePort();
+  void Notify(int32_t Code, const std::string& Text);
+  void SendControl(uint8_t Value);
+  void ReadPort();
+  void ClearResponse();
+
+  // Command frames
+  void BuildCommand(uint8_t Cmd, std::span<const uint8_t> Payload);
+  void ClearCommand();
+
+  // Reply exchange
+  bool Transact(uint8_t ReplyLength);
+  bool SendAck();
+  bool SendNak();
+
+  // Error causes
+  void ReportError(uint8_t Cause);
+
+  // Dispenser commands
+  bool GetStatus();
+  bool Purge();
+  bool TestLower();
+  bool TestUpper();
+  bool DispenseUpper(uint8_t Count);
+  bool DispenseLower(uint8_t Count);
+  bool DispenseUpperLower(uint8_t Upper, uint8_t Lower);
+
+ private:
+  TDispenser(std::unique_ptr<TSerialService> Service, std::unique_ptr<TClock> Clock);
+
+  std::unique_ptr<TSerialService> FOwnedService;
+  std::unique_ptr<TClock> FOwnedClock;
+  TSerialService& FService;
+  TClock& FClock;
+};
