@@ -1,0 +1,2 @@
+// The driver's operations are being written; this file only keeps the build whole meanwhile.
+#include "Dispenser.h"

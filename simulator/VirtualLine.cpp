@@ -1,0 +1,2 @@
+// The virtual line is being written; this file only keeps the build whole meanwhile.
+#include "VirtualLine.h"
