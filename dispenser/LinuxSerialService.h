@@ -1,8 +1,12 @@
 #pragma once
+#include <map>
+
+#include "SerialDevice.h"
 #include "SerialService.h"
 
 // Serial ports of the machine, over termios. "ComN:" names resolve through
-// the COM port map (ComPortMap.h).
+// the COM port map (ComPortMap.h). A handle is the port's descriptor; only
+// handles this service opened and has not closed are used, any other fails.
 class TLinuxSerialService final : public TSerialService {
  public:
   THandle Open(const std::string& DeviceName) override;
@@ -15,4 +19,13 @@ class TLinuxSerialService final : public TSerialService {
   bool Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) override;
   bool Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override;
   void Close(THandle Handle) override;
+
+ private:
+  struct TPort {
+    TSerialDevice Device;
+    TTimeouts Timeouts;
+  };
+  TPort* Find(THandle Handle);
+
+  std::map<THandle, TPort> FPorts;
 };

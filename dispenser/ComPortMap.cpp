@@ -1,0 +1,57 @@
+#include "ComPortMap.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view kPrefix = "Com";
+
+bool IsSet(const char* Value) { return Value != nullptr && *Value != '\0'; }
+
+}  // namespace
+
+std::optional<uint8_t> ParseComPortName(std::string_view Name) {
+  if (!Name.starts_with(kPrefix) || !Name.ends_with(':')) return std::nullopt;
+  const std::string_view Digits = Name.substr(kPrefix.size(), Name.size() - kPrefix.size() - 1);
+  if (Digits.empty() || Digits.size() > 3 || Digits.front() == '0') return std::nullopt;
+  unsigned Number = 0;
+  for (char Digit : Digits) {
+    if (Digit < '0' || Digit > '9') return std::nullopt;
+    Number = Number * 10 + static_cast<unsigned>(Digit - '0');
+  }
+  if (Number > 255) return std::nullopt;
+  return static_cast<uint8_t>(Number);
+}
+
+std::string ComPortMapDirectory(const char* XdgConfigHome, const char* Home) {
+  if (IsSet(XdgConfigHome)) return std::string(XdgConfigHome) + "/tovrin-kesmar/ports";
+  if (IsSet(Home)) return std::string(Home) + "/.config/tovrin-kesmar/ports";
+  return {};
+}
+
+std::string ComPortMapDirectory() {
+  return ComPortMapDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+std::string ComPortMapEntry(const std::string& Directory, unsigned PortNumber) {
+  return Directory + "/com" + std::to_string(PortNumber);
+}
+
+std::string ComPortFallbackDevice(unsigned PortNumber) {
+  return "/dev/ttyS" + std::to_string(PortNumber - 1);
+}
+
+std::string ResolveComPort(unsigned PortNumber, const std::string& Directory) {
+  if (!Directory.empty()) {
+    std::string Entry = ComPortMapEntry(Directory, PortNumber);
+    struct stat Status {};
+    // lstat, not stat: a link whose device is gone still names this port,
+    // and opening it must fail rather than fall back to another device.
+    if (::lstat(Entry.c_str(), &Status) == 0) return Entry;
+  }
+  return ComPortFallbackDevice(PortNumber);
+}
+
+std::string ResolveComPort(unsigned PortNumber) { return ResolveComPort(PortNumber, ComPortMapDirectory()); }

@@ -1,0 +1,35 @@
+#pragma once
+// The COM port map: how a port name "ComN:" becomes a Linux device.
+//
+// Port N is the entry comN of the map directory
+// ($XDG_CONFIG_HOME/tovrin-kesmar/ports, or $HOME/.config/tovrin-kesmar/ports
+// when XDG_CONFIG_HOME is unset or empty) when that entry exists: a symbolic
+// link to the device, or the device itself. Otherwise it is /dev/ttyS(N-1),
+// so Com1: is /dev/ttyS0.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The port number of a name "ComN:", N from 1 to 255 in decimal without
+// leading zeros; nullopt for anything else.
+std::optional<uint8_t> ParseComPortName(std::string_view Name);
+
+// The map directory for the given values of XDG_CONFIG_HOME and HOME (null
+// when unset); empty when both are unset or empty, and then no port is mapped.
+std::string ComPortMapDirectory(const char* XdgConfigHome, const char* Home);
+// The map directory of this process's environment.
+std::string ComPortMapDirectory();
+
+// The path of port PortNumber's entry in the map directory: Directory/comN.
+std::string ComPortMapEntry(const std::string& Directory, unsigned PortNumber);
+
+// The device a port uses when the map has no entry for it: /dev/ttyS(N-1).
+std::string ComPortFallbackDevice(unsigned PortNumber);
+
+// The path to open for port PortNumber: its map entry in Directory when that
+// exists (a link counts even when its device is gone: the open then fails),
+// otherwise the fallback device.
+std::string ResolveComPort(unsigned PortNumber, const std::string& Directory);
+// The same, with the map directory of this process's environment.
+std::string ResolveComPort(unsigned PortNumber);

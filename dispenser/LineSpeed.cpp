@@ -1,0 +1,29 @@
+#include "LineSpeed.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<uint32_t, speed_t>, 30> kSpeeds{{
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+}};
+
+}  // namespace
+
+std::optional<speed_t> SpeedOf(uint32_t BaudRate) {
+  for (const auto& [Rate, Speed] : kSpeeds)
+    if (Rate == BaudRate) return Speed;
+  return std::nullopt;
+}
+
+uint32_t BaudRateOf(speed_t Speed) {
+  for (const auto& [Rate, Code] : kSpeeds)
+    if (Code == Speed) return Rate;
+  return 0;
+}
