@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build tree, unpacks it into a
+# scratch folder and checks that a desktop finds everything where it looks:
+# the programs on the path, the menu entry, its icon and the manual pages.
+# Usage: check-package.sh <build-dir>
+set -euo pipefail
+
+build_dir=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate lintian; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack could not build the package"; }
+shopt -s nullglob
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one .deb, found ${#debs[@]}"
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+# Dependencies come from dpkg-shlibdeps; without it the package would claim
+# to need nothing and install into a broken console.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libqt6widgets6; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
+done
+
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+for program in kesmar-console kesmar-sim; do
+  [ -x "$root/usr/bin/$program" ] || fail "/usr/bin/$program is missing or not executable"
+  page=$root/usr/share/man/man1/$program.1.gz
+  [ -f "$page" ] || fail "manual page $program.1.gz is missing"
+  gzip -t "$page" || fail "$program.1.gz is not a valid gzip file"
+  zcat "$page" | grep -q "^\.TH ${program^^} 1 " || fail "$program.1.gz does not describe $program"
+done
+
+entry=$root/usr/share/applications/tovrin-kesmar.desktop
+[ -f "$entry" ] || fail "desktop entry is missing"
+desktop-file-validate "$entry" || fail "desktop entry does not validate"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line names no installed program"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon.svg is not in the hicolor theme"
+
+[ -f "$root/usr/share/doc/tovrin-kesmar/copyright" ] || fail "copyright file is missing"
+[ -f "$root/usr/share/doc/tovrin-kesmar/changelog.gz" ] || fail "changelog is missing"
+
+"$root/usr/bin/kesmar-sim" --help >"$scratch/help.txt" 2>&1 || fail "unpacked kesmar-sim --help failed"
+grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"
+
+lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" ||
+  fail "lintian reports errors"
+echo "package is complete"
