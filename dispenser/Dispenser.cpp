@@ -1,2 +1,26 @@
-// The driver's operations are being written; this file only keeps the build whole meanwhile.
 #include "Dispenser.h"
+
+#include "LinuxSerialService.h"
+#include "SystemClock.h"
+
+TDispenser::TDispenser()
+    : TDispenser(std::make_unique<TLinuxSerialService>(), std::make_unique<TSystemClock>()) {}
+
+TDispenser::TDispenser(TSerialService& Service, TClock& Clock) : FService(Service), FClock(Clock) {}
+
+TDispenser::TDispenser(std::unique_ptr<TSerialService> Service, std::unique_ptr<TClock> Clock)
+    : FOwnedService(std::move(Service)),
+      FOwnedClock(std::move(Clock)),
+      FService(*FOwnedService),
+      FClock(*FOwnedClock) {}
+
+TDispenser::~TDispenser() { ClosePort(); }
+
+void TDispenser::Notify(int32_t Code, const std::string& Text) {
+  if (OnMessage) OnMessage(Code, Text);
+}
+
+void TDispenser::ClearResponse() {
+  FResponse.fill(0);
+  FResponseLength = 0;
+}

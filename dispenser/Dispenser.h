@@ -67,6 +67,25 @@ class TDispenser {
  private:
   TDispenser(std::unique_ptr<TSerialService> Service, std::unique_ptr<TClock> Clock);
 
+  // Port steps shared by the control bytes, the raw read and the exchange;
+  // each raises its failure text.
+  void DiscardWaitingInput();
+  void WriteAll(const uint8_t* Bytes, uint32_t Count);
+  void ClearPortErrors();
+  uint32_t ReadInto(uint8_t* Buffer, uint32_t Count);
+
+  // Exchange steps
+  uint8_t SendFrame();
+  bool CollectReply(uint8_t ReplyLength);
+  void ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds);
+  bool SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode);
+
+  // The common shape of the seven commands: port guard, frame, outgoing
+  // line, exchange, then Decode reports the result and the error cause.
+  bool RunCommand(uint8_t Cmd, std::span<const uint8_t> Payload, int32_t Code, const char* Text,
+                  uint8_t ReplyLength, const std::function<void()>& Decode);
+  bool RejectCount();
+
   std::unique_ptr<TSerialService> FOwnedService;
   std::unique_ptr<TClock> FOwnedClock;
   TSerialService& FService;

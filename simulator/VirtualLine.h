@@ -4,8 +4,11 @@
 // scripted test device, or the virtual dispenser). Time moves only inside the
 // host's reads, which follow the read time-outs exactly, and through Advance:
 // a three-minute exchange runs in microseconds of real time.
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@ enum class TLineOperation {
   Write,
   Read,
 };
+constexpr size_t kLineOperationCount = static_cast<size_t>(TLineOperation::Read) + 1;
 
 class TVirtualLine final : public TSerialService, public TClock {
  public:
@@ -54,6 +58,9 @@ class TVirtualLine final : public TSerialService, public TClock {
   void Advance(TVirtualTime By);
   // Moves the wall clock that Now() reads, as an operator setting the clock.
   void ShiftWallClock(TVirtualTime By);
+  // The same, done when the virtual time reaches At (in the middle of a read,
+  // say).
+  void ShiftWallClockAt(TVirtualTime At, TVirtualTime By);
 
   // Host-side faults: the next Times calls of Op fail.
   void FailNext(TLineOperation Op, int Times = 1);
@@ -74,6 +81,10 @@ class TVirtualLine final : public TSerialService, public TClock {
   };
   const std::vector<TRead>& Reads() const;
   const std::string& OpenedName() const;
+  uint32_t InputQueueSize() const;
+  uint32_t OutputQueueSize() const;
+  // How many purges the host made.
+  int Purges() const;
   bool IsOpen() const;
   const TLineSettings& LineSettings() const;
   const TTimeouts& Timeouts() const;
@@ -96,5 +107,38 @@ class TVirtualLine final : public TSerialService, public TClock {
   void Close(THandle Handle) override;
 
  private:
-  // Private state is the implementer's.
+  struct TArrival {
+    TVirtualTime At;
+    uint8_t Byte;
+  };
+  struct TWallShift {
+    TVirtualTime At;
+    TVirtualTime By;
+  };
+
+  // True when Handle is the open port and no failure is injected for Op.
+  bool Serves(THandle Handle, TLineOperation Op);
+  bool TakeFailure(TLineOperation Op);
+  size_t ArrivedCount() const;
+
+  TLinePeer* FPeer;
+  TVirtualTime FNow{0};
+  std::vector<TWallShift> FWallShifts;
+  // Delivered bytes not yet read, in order of arrival.
+  std::deque<TArrival> FInput;
+
+  bool FOpen = false;
+  THandle FHandle = kInvalidHandle;
+  THandle FLastHandle = 2;
+  std::string FOpenedName;
+  uint32_t FInputQueueSize = 0;
+  uint32_t FOutputQueueSize = 0;
+  TLineSettings FSettings;
+  TTimeouts FTimeouts;
+
+  std::array<int, kLineOperationCount> FFailures{};
+  std::optional<uint32_t> FShortWrite;
+  std::vector<TWrite> FWrites;
+  std::vector<TRead> FReads;
+  int FPurges = 0;
 };

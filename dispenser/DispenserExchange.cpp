@@ -1,0 +1,116 @@
+// One command to the dispenser and its reply: the frame goes out up to three
+// times while the device answers NAK; after its ACK the reply is collected
+// in up to three attempts, each answered with ACK (good) or NAK (bad).
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Dispenser.h"
+#include "MessageText.h"
+#include "Protocol.h"
+#include "ReplyCheck.h"
+
+namespace {
+
+constexpr int kMaxSends = 3;
+constexpr int kMaxReplyAttempts = 3;
+constexpr uint8_t kReplyTimeoutAfterAck = 60;  // whole seconds
+constexpr uint8_t kReplyTimeoutAfterNak = 1;
+// The longest reply a one-byte length can describe; FResponse has room for it.
+constexpr uint32_t kReplyRoom = 255;
+constexpr double kSecondsPerDay = 86400.0;
+
+// Whole seconds between two local date-times, in either order: a wall clock
+// set back counts as time gone by as much as one set forward.
+double ElapsedWholeSeconds(double From, double To) { return std::trunc(std::fabs(To - From) * kSecondsPerDay); }
+
+}  // namespace
+
+bool TDispenser::Transact(uint8_t ReplyLength) {
+  for (int send = 1; send <= kMaxSends; ++send) {
+    const uint8_t answer = SendFrame();
+    if (answer == Wire::kAck) {
+      Notify(150, "<-ASC");
+      return CollectReply(ReplyLength);
+    }
+    if (answer != Wire::kNak) {
+      Notify(104, FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(answer)}));
+      return false;
+    }
+    Notify(151, "<-NSC");
+  }
+  return false;
+}
+
+// Writes the frame and reads the device's one-byte answer; 0 when none came.
+uint8_t TDispenser::SendFrame() {
+  DiscardWaitingInput();
+  WriteAll(FCommand.data(), FCommandLength);
+  ClearPortErrors();
+  ClearResponse();
+  ReadInto(FResponse.data(), 1);
+  return FResponse[0];
+}
+
+bool TDispenser::CollectReply(uint8_t ReplyLength) {
+  uint8_t timeout = kReplyTimeoutAfterAck;
+  for (int attempt = 1; attempt <= kMaxReplyAttempts; ++attempt) {
+    ReadReplyAttempt(ReplyLength, timeout);
+    if (FResponseLength == 0) {
+      Notify(107, "Timeout of response is over");
+      continue;
+    }
+    FHexDump = HexDump(FResponse.data(), FResponseLength);
+    Notify(2, FHexDump);
+    if (ReplyCheckHolds(FResponse, FResponseLength)) {
+      SendAck();
+      FDataLength = CopyPayload(FResponse, FResponseLength, FData);
+      return true;
+    }
+    SendNak();
+    // After a NAK the device repeats its reply at once or not at all.
+    timeout = kReplyTimeoutAfterNak;
+  }
+  return false;
+}
+
+// Reads until ReplyLength bytes have come or the attempt is more than
+// TimeoutSeconds whole seconds old. The time passes inside the reads alone,
+// each of which ends by the port's time-outs.
+void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds) {
+  const double start = FClock.Now();
+  ClearResponse();
+  uint32_t total = 0;
+  for (;;) {
+    // Each read may bring up to ReplyLength bytes; never more than FResponse holds.
+    const uint32_t wanted = std::min<uint32_t>(ReplyLength, kReplyRoom - total);
+    uint32_t read = 0;
+    // A failed read brings nothing; the deadline ends the attempt all the same.
+    if (!FService.Read(FHandle, FResponse.data() + total, wanted, read)) read = 0;
+    total += read;
+    if (total >= ReplyLength || total == kReplyRoom) break;
+    if (ElapsedWholeSeconds(start, FClock.Now()) > TimeoutSeconds) break;
+  }
+  FResponseLength = static_cast<uint8_t>(total);
+}
+
+bool TDispenser::SendAck() { return SendHandshake(Wire::kAck, 211, "->ASC", 101); }
+
+bool TDispenser::SendNak() { return SendHandshake(Wire::kNak, 212, "->NSC", 102); }
+
+bool TDispenser::SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode) {
+  try {
+    if (!FOpened) throw std::runtime_error("COM порт закрыт, выполнение команды RESET не возможно");
+    Notify(Code, Text);
+  } catch (const std::exception& error) {
+    Notify(FailureCode, error.what());
+    return false;
+  }
+  try {
+    SendControl(Value);
+  } catch (const std::exception&) {
+    // A lost answer byte is not reported: the device then repeats its reply
+    // or stays silent, and the attempts go on by their deadlines either way.
+  }
+  return true;
+}

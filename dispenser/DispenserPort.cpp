@@ -1,0 +1,96 @@
+// Opening, configuring and closing the port, the single control byte and the
+// raw read of whatever waits on the line.
+#include <stdexcept>
+
+#include "Dispenser.h"
+
+namespace {
+
+constexpr uint32_t kQueueSize = 256;
+constexpr uint32_t kBaudRate = 9600;
+constexpr TTimeouts kPortTimeouts{
+    .ReadIntervalMs = 300,
+    .ReadTotalMultiplierMs = 0,
+    .ReadTotalConstantMs = 400,
+    .WriteTotalMultiplierMs = 0,
+    .WriteTotalConstantMs = 400,
+};
+
+[[noreturn]] void Fail(const char* Text) { throw std::runtime_error(Text); }
+
+}  // namespace
+
+bool TDispenser::OpenPort() {
+  try {
+    if (FPortNumber == 0) Fail("Не задан номер COM порта");
+    // A handle held from an earlier open would keep this very port busy.
+    ClosePort();
+    FHandle = FService.Open("Com" + std::to_string(FPortNumber) + ":");
+    if (FHandle == TSerialService::kInvalidHandle) Fail("Не удалось открыть COM порт");
+    try {
+      if (!FService.SetupQueues(FHandle, kQueueSize, kQueueSize)) Fail("Не удалось задать буфер COM порта");
+      TLineSettings settings;
+      if (!FService.GetLineSettings(FHandle, settings)) Fail("Не удалось прочитать параметры COM порта");
+      settings.BaudRate = kBaudRate;
+      settings.ByteSize = 8;
+      settings.Parity = 0;
+      settings.StopBits = 0;
+      settings.Flags = TLineFlag::Binary;
+      if (!FService.SetLineSettings(FHandle, settings)) Fail("Не удалось установить параметры COM порта");
+      if (!FService.SetTimeouts(FHandle, kPortTimeouts)) Fail("Не удалось установить таймауты COM порта");
+    } catch (...) {
+      // A port that could not be configured is of no use; let it go at once.
+      ClosePort();
+      throw;
+    }
+    FOpened = true;
+    return true;
+  } catch (const std::exception& error) {
+    FOpened = false;
+    Notify(100, error.what());
+    return false;
+  }
+}
+
+void TDispenser::ClosePort() {
+  if (FHandle != TSerialService::kInvalidHandle) FService.Close(FHandle);
+  FHandle = TSerialService::kInvalidHandle;
+  FOpened = false;
+}
+
+void TDispenser::SendControl(uint8_t Value) {
+  DiscardWaitingInput();
+  WriteAll(&Value, 1);
+}
+
+void TDispenser::ReadPort() {
+  ClearPortErrors();
+  ClearResponse();
+  const uint32_t count = ReadInto(FResponse.data(), FResponse.size());
+  FHexDump = HexDump(FResponse.data(), count);
+  Notify(1, FHexDump);
+}
+
+void TDispenser::DiscardWaitingInput() {
+  uint32_t waiting = 0;
+  const bool cleared = FService.ClearErrors(FHandle, waiting);
+  // Without the count nothing tells whether stale bytes wait: purge anyway.
+  if ((!cleared || waiting > 0) && !FService.Purge(FHandle)) Fail("Не удалось очистить порт");
+}
+
+void TDispenser::WriteAll(const uint8_t* Bytes, uint32_t Count) {
+  uint32_t written = 0;
+  if (!FService.Write(FHandle, Bytes, Count, written)) Fail("Не удалось записать команду в порт");
+  if (written != Count) Fail("Не удалось записать команду в порт до конца");
+}
+
+void TDispenser::ClearPortErrors() {
+  uint32_t waiting = 0;
+  if (!FService.ClearErrors(FHandle, waiting)) Fail("Не удалось сбросить ошибки COM порта");
+}
+
+uint32_t TDispenser::ReadInto(uint8_t* Buffer, uint32_t Count) {
+  uint32_t read = 0;
+  if (!FService.Read(FHandle, Buffer, Count, read)) Fail("Не удалось прочитать ответ из порта");
+  return read;
+}
