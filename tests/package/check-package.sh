@@ -46,7 +46,9 @@ done
 
 entry=$root/usr/share/applications/tovrin-kesmar.desktop
 [ -f "$entry" ] || fail "desktop entry is missing"
-desktop-file-validate "$entry" || fail "desktop entry does not validate"
+# Hints count too: an entry without a main category lands in a catch-all menu.
+validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
+  fail "desktop entry does not validate cleanly: $validation"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line names no installed program"
 icon=$(sed -n 's/^Icon=//p' "$entry")
@@ -58,6 +60,6 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 "$root/usr/bin/kesmar-sim" --help >"$scratch/help.txt" 2>&1 || fail "unpacked kesmar-sim --help failed"
 grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"
 
-lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" ||
+lintian --fail-on error "$deb" ||
   fail "lintian reports errors"
 echo "package is complete"
