@@ -1,0 +1,50 @@
+#include "CommandRunner.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QWidget>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+TCommandRunner::TCommandRunner(QWidget& Window) : QObject(&Window), FWindow(Window) { Window.installEventFilter(this); }
+
+void TCommandRunner::Run(const std::function<void()>& Call) {
+  if (FBusy) return;
+  FBusy = true;
+  QEventLoop Waiting;
+  std::atomic<bool> Done = false;
+  std::exception_ptr Failure;
+  std::thread Worker([&] {
+    try {
+      Call();
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    Done = true;
+    // Queued behind every log line the call posted, so all of them are shown
+    // before the wait ends.
+    QMetaObject::invokeMethod(&Waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  // An application-wide exit also ends this loop early; the call still runs
+  // to its end before anything else happens.
+  while (!Done) Waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  Worker.join();
+  FBusy = false;
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TCommandRunner::CloseIfRequested() {
+  if (!FCloseRequested) return;
+  FCloseRequested = false;
+  FWindow.close();
+}
+
+bool TCommandRunner::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == &FWindow && Event->type() == QEvent::Close && FBusy) {
+    FCloseRequested = true;
+    Event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(Watched, Event);
+}
