@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "ComPortMap.h"
-#include "LineSpeed.h"
+#include "LineTermios.h"
 #include "ReadDeadline.h"
 
 namespace {
@@ -50,47 +50,6 @@ bool SetModemLines(int Descriptor, int Raise, int Drop) {
   return true;
 }
 
-bool ApplyFraming(termios& Terminal, const TLineSettings& Settings) {
-  Terminal.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-  switch (Settings.ByteSize) {
-    case 5: Terminal.c_cflag |= CS5; break;
-    case 6: Terminal.c_cflag |= CS6; break;
-    case 7: Terminal.c_cflag |= CS7; break;
-    case 8: Terminal.c_cflag |= CS8; break;
-    default: return false;
-  }
-  switch (Settings.Parity) {
-    case 0: break;                                                 // none
-    case 1: Terminal.c_cflag |= PARENB | PARODD; break;            // odd
-    case 2: Terminal.c_cflag |= PARENB; break;                     // even
-    case 3: Terminal.c_cflag |= PARENB | CMSPAR | PARODD; break;   // mark
-    case 4: Terminal.c_cflag |= PARENB | CMSPAR; break;            // space
-    default: return false;
-  }
-  switch (Settings.StopBits) {
-    case 0: break;                                // one
-    case 2: Terminal.c_cflag |= CSTOPB; break;    // two; one and a half has no termios form
-    default: return false;
-  }
-  return true;
-}
-
-uint8_t ParityOf(const termios& Terminal) {
-  if ((Terminal.c_cflag & PARENB) == 0) return 0;
-  const bool Odd = (Terminal.c_cflag & PARODD) != 0;
-  if ((Terminal.c_cflag & CMSPAR) != 0) return Odd ? 3 : 4;
-  return Odd ? 1 : 2;
-}
-
-uint8_t ByteSizeOf(const termios& Terminal) {
-  switch (Terminal.c_cflag & CSIZE) {
-    case CS5: return 5;
-    case CS6: return 6;
-    case CS7: return 7;
-    default: return 8;
-  }
-}
-
 }  // namespace
 
 TLinuxSerialService::TPort* TLinuxSerialService::Find(THandle Handle) {
@@ -116,51 +75,22 @@ bool TLinuxSerialService::SetupQueues(THandle Handle, uint32_t, uint32_t) {
 bool TLinuxSerialService::GetLineSettings(THandle Handle, TLineSettings& Settings) {
   termios Terminal{};
   if (!Find(Handle) || ::tcgetattr(Handle, &Terminal) != 0) return false;
-  Settings.BaudRate = BaudRateOf(::cfgetospeed(&Terminal));
-  Settings.ByteSize = ByteSizeOf(Terminal);
-  Settings.Parity = ParityOf(Terminal);
-  Settings.StopBits = (Terminal.c_cflag & CSTOPB) != 0 ? 2 : 0;
-  // Linux has no text mode for serial lines: every port is binary.
-  Settings.Flags = TLineFlag::Binary;
-  if ((Terminal.c_iflag & INPCK) != 0) Settings.Flags |= TLineFlag::ParityCheck;
-  if ((Terminal.c_cflag & CRTSCTS) != 0) Settings.Flags |= TLineFlag::CtsOutputFlow;
-  if ((Terminal.c_iflag & IXON) != 0) Settings.Flags |= TLineFlag::XonXoffOutput;
-  if ((Terminal.c_iflag & IXOFF) != 0) Settings.Flags |= TLineFlag::XonXoffInput;
+  TLineSettings Read = LineSettingsOf(Terminal);
   int Lines = 0;
   if (::ioctl(Handle, TIOCMGET, &Lines) == 0) {
-    if ((Lines & TIOCM_DTR) != 0) Settings.Flags |= TLineFlag::DtrOn;
-    if ((Lines & TIOCM_RTS) != 0) Settings.Flags |= TLineFlag::RtsOn;
+    if ((Lines & TIOCM_DTR) != 0) Read.Flags |= TLineFlag::DtrOn;
+    if ((Lines & TIOCM_RTS) != 0) Read.Flags |= TLineFlag::RtsOn;
   } else if (!HasNoModemLines()) {
     return false;
   }
+  Settings = Read;
   return true;
 }
 
 bool TLinuxSerialService::SetLineSettings(THandle Handle, const TLineSettings& Settings) {
   termios Terminal{};
   if (!Find(Handle) || ::tcgetattr(Handle, &Terminal) != 0) return false;
-  // DSR handshaking has no termios counterpart.
-  if ((Settings.Flags & TLineFlag::DsrOutputFlow) != 0) return false;
-  const auto Speed = SpeedOf(Settings.BaudRate);
-  if (!Speed) return false;
-
-  ::cfmakeraw(&Terminal);
-  if (!ApplyFraming(Terminal, Settings)) return false;
-  if (::cfsetispeed(&Terminal, *Speed) != 0 || ::cfsetospeed(&Terminal, *Speed) != 0) return false;
-  // CLOCAL: the line is used whatever the modem lines say.
-  Terminal.c_cflag |= CLOCAL | CREAD;
-  Terminal.c_cflag &= ~CRTSCTS;
-  Terminal.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-  if ((Settings.Flags & TLineFlag::CtsOutputFlow) != 0) Terminal.c_cflag |= CRTSCTS;
-  if ((Settings.Flags & TLineFlag::XonXoffOutput) != 0) Terminal.c_iflag |= IXON;
-  if ((Settings.Flags & TLineFlag::XonXoffInput) != 0) Terminal.c_iflag |= IXOFF;
-  if ((Settings.Flags & TLineFlag::ParityCheck) != 0) Terminal.c_iflag |= INPCK;
-  // Reads never wait inside the terminal: poll does the waiting, under the
-  // port's time-outs.
-  Terminal.c_cc[VMIN] = 0;
-  Terminal.c_cc[VTIME] = 0;
-  if (::tcsetattr(Handle, TCSANOW, &Terminal) != 0) return false;
-
+  if (!ApplyLineSettings(Terminal, Settings) || ::tcsetattr(Handle, TCSANOW, &Terminal) != 0) return false;
   int Raise = 0;
   int Drop = 0;
   ((Settings.Flags & TLineFlag::DtrOn) != 0 ? Raise : Drop) |= TIOCM_DTR;
@@ -219,29 +149,31 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
   if (!Port) return false;
   const TSteadyTime Start = Now();
   std::optional<TSteadyTime> LastByte;
+  bool Readable = false;  // poll has just said that bytes are there
   while (Read < Count) {
     const ssize_t Result = ::read(Handle, Buffer + Read, Count - Read);
     if (Result > 0) {
       Read += static_cast<uint32_t>(Result);
       LastByte = Now();
+      Readable = false;
       continue;
     }
     if (Result < 0 && errno == EINTR) continue;
-    if (Result < 0 && WouldBlock()) {
-      const TWait Wait = WaitFor(Handle, POLLIN, ReadDeadline(Port->Timeouts, Count, Start, LastByte));
-      if (Wait == TWait::TimedOut) return true;  // a time-out brings what came, possibly nothing
-      if (Wait == TWait::Ready) continue;
-    }
-    // The device is gone: end of file, an I/O error, or a hang-up. Bytes that
-    // came first are still delivered; the next read reports the loss.
-    if (Read > 0) return true;
-    // A lost device is readable at once, forever: wait out the time-out
-    // before failing, so that a caller reading in a loop keeps its timing
-    // and does not spin.
-    WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
-    return false;
+    // With VMIN = VTIME = 0 a terminal reads 0 bytes when none wait; only
+    // after poll said it was readable does that mean the device is gone.
+    const bool NothingYet = (Result == 0 || WouldBlock()) && !Readable;
+    if (!NothingYet) break;
+    const TWait Wait = WaitFor(Handle, POLLIN, ReadDeadline(Port->Timeouts, Count, Start, LastByte));
+    if (Wait == TWait::TimedOut) return true;  // a time-out brings what came, possibly nothing
+    if (Wait == TWait::Lost) break;
+    Readable = true;
   }
-  return true;
+  if (Read == Count || Read > 0) return true;  // bytes that came before a loss are still delivered
+  // A lost device is readable at once, forever: wait out the time-out
+  // before failing, so that a caller reading in a loop keeps its timing
+  // and does not spin.
+  WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
+  return false;
 }
 
 void TLinuxSerialService::Close(THandle Handle) { FPorts.erase(Handle); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -10,8 +11,10 @@ using std::chrono::milliseconds;
 // Constant + Count * Multiplier, or nothing when both are zero (disabled).
 std::optional<milliseconds> TotalLimit(uint32_t ConstantMs, uint32_t MultiplierMs, uint32_t Count) {
   if (ConstantMs == 0 && MultiplierMs == 0) return std::nullopt;
-  // 64-bit: Count * Multiplier can exceed 32 bits.
-  return milliseconds(int64_t{ConstantMs} + int64_t{MultiplierMs} * int64_t{Count});
+  // Computed in 64 bits and held to the 32-bit range of a single time-out,
+  // so that no product of large values can overflow the clock's arithmetic.
+  const uint64_t Limit = uint64_t{ConstantMs} + uint64_t{MultiplierMs} * uint64_t{Count};
+  return milliseconds(std::min<uint64_t>(Limit, UINT32_MAX));
 }
 
 }  // namespace

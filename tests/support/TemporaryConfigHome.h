@@ -1,0 +1,37 @@
+#pragma once
+// A throw-away configuration home for tests of the COM port map: while it
+// lives, the environment points the map at a fresh temporary directory; when
+// it goes, the environment is restored and the directory removed.
+#include <optional>
+#include <string>
+
+class TTemporaryConfigHome {
+ public:
+  // How the map finds the directory: through XDG_CONFIG_HOME, or through
+  // HOME with XDG_CONFIG_HOME unset.
+  enum class TVia { XdgConfigHome, Home };
+
+  explicit TTemporaryConfigHome(TVia Via = TVia::XdgConfigHome);
+  ~TTemporaryConfigHome();
+  TTemporaryConfigHome(const TTemporaryConfigHome&) = delete;
+  TTemporaryConfigHome& operator=(const TTemporaryConfigHome&) = delete;
+
+  // The temporary directory itself.
+  const std::string& Root() const { return FRoot; }
+  // The map directory it stands for, created on first use.
+  std::string PortsDirectory() const;
+  // Maps port PortNumber to Target with a symbolic link; returns the link's path.
+  std::string MapPort(unsigned PortNumber, const std::string& Target) const;
+
+ private:
+  struct TSaved {
+    std::string Name;
+    std::optional<std::string> Value;
+  };
+  static TSaved Save(const char* Name);
+  static void Restore(const TSaved& Saved);
+
+  std::string FRoot;
+  TSaved FXdgConfigHome;
+  TSaved FHome;
+};
