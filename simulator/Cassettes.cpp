@@ -1,0 +1,87 @@
+#include "Cassettes.h"
+
+namespace {
+
+uint8_t EmptyCause(TCassetteId Id) { return Id == TCassetteId::Upper ? Cause::UpperEnd : Cause::LowerEnd; }
+uint8_t MissingCause(TCassetteId Id) { return Id == TCassetteId::Upper ? Cause::UpperMissing : Cause::LowerMissing; }
+
+}  // namespace
+
+TNotePath::TNotePath(const TNotePathConfig& Config)
+    : FUpper(Config.Upper),
+      FLower(Config.Lower),
+      FRejectRate(Config.RejectRate),
+      FMaxRejects(Config.MaxRejects),
+      FRandom(Config.Seed) {}
+
+bool TNotePath::PickRejected() {
+  // Compared on the raw 32-bit draw: the standard's distributions may differ
+  // between libraries, the engine's sequence may not.
+  const double Draw = static_cast<double>(FRandom()) / 4294967296.0;
+  return Draw < FRejectRate;
+}
+
+TPickOutcome TNotePath::Dispense(TCassetteId Id, int Count) {
+  TPickOutcome Outcome;
+  TCassette& Source = Of(Id);
+  if (!Source.Present) {
+    Outcome.Cause = MissingCause(Id);
+    return Outcome;
+  }
+  while (Outcome.Dispensed < Count) {
+    if (Source.Notes <= 0) {
+      Outcome.Cause = EmptyCause(Id);
+      break;
+    }
+    --Source.Notes;
+    ++Outcome.Withdraw;
+    if (!PickRejected()) {
+      ++Outcome.Dispensed;
+      continue;
+    }
+    ++Outcome.Rejected;
+    ++FRejectTray;
+    if (Outcome.Rejected > FMaxRejects) {
+      Outcome.Cause = Cause::OverReject;
+      break;
+    }
+  }
+  return Outcome;
+}
+
+TPickOutcome TNotePath::TestOneBill(TCassetteId Id) {
+  TPickOutcome Outcome;
+  TCassette& Source = Of(Id);
+  if (!Source.Present) {
+    Outcome.Cause = MissingCause(Id);
+  } else if (Source.Notes <= 0) {
+    Outcome.Cause = EmptyCause(Id);
+  } else {
+    --Source.Notes;
+    ++FRejectTray;
+    Outcome.Withdraw = 1;
+    Outcome.Rejected = 1;
+  }
+  return Outcome;
+}
+
+uint8_t TNotePath::StatusCause() const {
+  if (!FUpper.Present) return Cause::UpperMissing;
+  if (!FLower.Present) return Cause::LowerMissing;
+  return Cause::Good;
+}
+
+uint8_t TNotePath::SensorByte0() const {
+  uint8_t Bits = 0;
+  if (FUpper.Present) Bits |= Sensor0::UpperInPlace;
+  if (FLower.Present) Bits |= Sensor0::LowerInPlace;
+  if (FUpper.Present && FUpper.Notes <= 0) Bits |= Sensor0::UpperEmpty;
+  if (FLower.Present && FLower.Notes <= 0) Bits |= Sensor0::LowerEmpty;
+  return Bits;
+}
+
+uint8_t TNotePath::SensorByte1() const { return FRejectTray > 0 ? Sensor1::RejectTrayHoldsNotes : 0; }
+
+const TCassette& TNotePath::Cassette(TCassetteId Id) const { return Id == TCassetteId::Upper ? FUpper : FLower; }
+
+void TNotePath::SetCassette(TCassetteId Id, const TCassette& Cassette) { Of(Id) = Cassette; }

@@ -1,0 +1,50 @@
+#pragma once
+// The device's side of the framing: gathering command frames from the bytes
+// the host sends, judging them, and building reply frames.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+enum class TFrameVerdict {
+  Good,          // ACK, then the command's reply
+  BadLead,       // NAK: the frame does not start 04 50 02
+  BadBlockCheck, // NAK: the last byte is not the XOR of the others
+  BrokenLayout,  // NAK: no ETX before the block check, or a known command
+                 // with a payload of the wrong length
+};
+
+const char* VerdictName(TFrameVerdict Verdict);
+
+// A frame the host sent, taken apart.
+struct TCommandFrame {
+  TFrameVerdict Verdict = TFrameVerdict::BrokenLayout;
+  uint8_t Command = 0;
+  std::vector<uint8_t> Payload;
+};
+
+// Judges one complete candidate frame (lead ... ETX, block check).
+TCommandFrame JudgeFrame(std::span<const uint8_t> Frame);
+
+// Gathers bytes into candidate frames. There is no escaping, so a frame ends
+// at the first ETX after the command byte plus one byte (the block check);
+// command payloads are ASCII digits and never hold an ETX.
+class TFrameAssembler {
+ public:
+  static constexpr size_t kMaxFrame = 255;
+
+  // The candidate is complete with this byte: returns it and starts afresh.
+  std::optional<std::vector<uint8_t>> Push(uint8_t Byte);
+  bool Empty() const { return FBytes.empty(); }
+  void Reset() {
+    FBytes.clear();
+    FEtxSeen = false;
+  }
+
+ private:
+  std::vector<uint8_t> FBytes;
+  bool FEtxSeen = false;  // the next byte is the block check
+};
+
+// 01 50 02, Payload, 03, block check.
+std::vector<uint8_t> BuildReplyFrame(std::span<const uint8_t> Payload);

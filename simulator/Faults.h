@@ -1,0 +1,62 @@
+#pragma once
+// Faults the virtual dispenser can be told to make, each for its next k
+// occasions: frames for the answer faults, reply sends for the reply faults,
+// finished exchanges for garbage.
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+enum class TFaultKind {
+  NakFrame,          // answer a good frame with NAK and do nothing
+  OddAnswer,         // answer a good frame with a byte that is neither ACK nor NAK
+  SilentAfterAck,    // ACK a frame, carry it out, send no reply
+  BadBlockCheck,     // send a reply whose block check is wrong
+  SplitReply,        // send a reply in two pieces with a pause between
+  TrailingBytes,     // send extra bytes right after a reply
+  GarbageAfterExchange,  // send noise unprompted a while after an exchange ends
+};
+constexpr size_t kFaultKinds = 7;
+
+const char* FaultName(TFaultKind Kind);
+
+struct TFault {
+  TFaultKind Kind = TFaultKind::NakFrame;
+  int Times = 1;
+  uint8_t Byte = 0x1B;                     // OddAnswer
+  size_t SplitAt = 0;                      // SplitReply: bytes before the pause; 0 is half
+  std::chrono::milliseconds Pause{350};    // SplitReply pause; GarbageAfterExchange delay
+  size_t Count = 3;                        // TrailingBytes, GarbageAfterExchange
+
+  static TFault NakFrames(int Times) { return {.Kind = TFaultKind::NakFrame, .Times = Times}; }
+  static TFault OddAnswers(int Times, uint8_t Byte = 0x1B) {
+    return {.Kind = TFaultKind::OddAnswer, .Times = Times, .Byte = Byte};
+  }
+  static TFault SilentAfterAcks(int Times) { return {.Kind = TFaultKind::SilentAfterAck, .Times = Times}; }
+  static TFault BadBlockChecks(int Times) { return {.Kind = TFaultKind::BadBlockCheck, .Times = Times}; }
+  static TFault SplitReplies(int Times, size_t SplitAt = 0,
+                             std::chrono::milliseconds Pause = std::chrono::milliseconds(350)) {
+    return {.Kind = TFaultKind::SplitReply, .Times = Times, .SplitAt = SplitAt, .Pause = Pause};
+  }
+  static TFault TrailingBytes(int Times, size_t Count = 3) {
+    return {.Kind = TFaultKind::TrailingBytes, .Times = Times, .Count = Count};
+  }
+  static TFault Garbage(int Times, size_t Count = 8, std::chrono::milliseconds Delay = std::chrono::milliseconds(50)) {
+    return {.Kind = TFaultKind::GarbageAfterExchange, .Times = Times, .Pause = Delay, .Count = Count};
+  }
+};
+
+// The faults still to be made. A new fault of a kind replaces the old one.
+class TFaultPlan {
+ public:
+  void Inject(const TFault& Fault) { FFaults[Index(Fault.Kind)] = Fault; }
+  void Clear() { FFaults = {}; }
+  // The fault of this kind for this occasion, if any is left; uses one up.
+  std::optional<TFault> Take(TFaultKind Kind);
+  int Remaining(TFaultKind Kind) const;
+
+ private:
+  static size_t Index(TFaultKind Kind) { return static_cast<size_t>(Kind); }
+  std::array<std::optional<TFault>, kFaultKinds> FFaults;
+};

@@ -1,0 +1,67 @@
+// kesmar-sim: the virtual dispenser on a pseudo-terminal, published as a COM
+// port in the port map until it is stopped (SIGINT, SIGTERM or SIGHUP).
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "ComPortMap.h"
+#include "PortLink.h"
+#include "PtyDispenserHost.h"
+#include "SimOptions.h"
+
+namespace {
+
+int Fail(const std::string& Message) {
+  std::cerr << "kesmar-sim: " << Message << "\n";
+  return 1;
+}
+
+// Blocks the stop signals in every thread, so that the main thread alone
+// takes them with sigwait and the link is removed on the way out.
+sigset_t BlockStopSignals() {
+  sigset_t Signals;
+  sigemptyset(&Signals);
+  for (int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&Signals, Signal);
+  pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
+  return Signals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string Error;
+  const std::optional<TSimOptions> Options = ParseSimOptions({argv + 1, argv + argc}, Error);
+  if (!Options) return Fail(Error + " (see --help)");
+  if (Options->Help) {
+    std::cout << SimUsage();
+    return 0;
+  }
+  const std::string MapDirectory = ComPortMapDirectory();
+  if (MapDirectory.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set: there is no port map");
+
+  const sigset_t StopSignals = BlockStopSignals();
+  std::mutex Output;
+  TPtyDispenserHost::TTraceSink Trace;
+  if (Options->Trace)
+    Trace = [&Output](const std::string& Line) {
+      std::lock_guard Lock(Output);
+      std::cout << Line << std::endl;
+    };
+  try {
+    TPtyDispenserHost Host(Options->Device, Trace);
+    for (const TFault& Fault : Options->Faults) Host.Inject(Fault);
+    // Made after the host, so it goes first: no one opens a port that is closing.
+    TPortLink Link(ComPortMapEntry(MapDirectory, Options->Com), Host.SlavePath());
+    {
+      std::lock_guard Lock(Output);
+      std::cout << "kesmar-sim: COM" << Options->Com << " is " << Host.SlavePath() << std::endl;
+    }
+    int Signal = 0;
+    sigwait(&StopSignals, &Signal);
+  } catch (const std::exception& Failure) {
+    return Fail(Failure.what());
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The virtual dispenser on a pseudo-terminal, in real time. The host side
+// (the driver, or the console) opens the slave by its /dev/pts name; this
+// class works the master on a thread of its own, feeding what the host writes
+// to the device model and writing each of the device's bytes at its time.
+#include <termios.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileDescriptor.h"
+#include "VirtualDispenser.h"
+#include "WireTrace.h"
+
+class TPtyDispenserHost {
+ public:
+  using TTraceSink = std::function<void(const std::string& Line)>;
+
+  // Makes the pseudo-terminal (raw mode) and starts serving it. Trace, when
+  // set, gets one line per burst in either direction, from the host's thread.
+  // Throws std::system_error when no pseudo-terminal can be made.
+  explicit TPtyDispenserHost(const TVirtualDispenserConfig& Config = {}, TTraceSink Trace = {});
+  ~TPtyDispenserHost();
+  TPtyDispenserHost(const TPtyDispenserHost&) = delete;
+  TPtyDispenserHost& operator=(const TPtyDispenserHost&) = delete;
+
+  // The device the host side opens, e.g. /dev/pts/5.
+  const std::string& SlavePath() const { return FSlavePath; }
+
+  // Ends the thread and closes the pseudo-terminal: to the host side the
+  // device is gone. Called by the destructor; more calls do nothing.
+  void Stop();
+
+  void Inject(const TFault& Fault);
+  // Noise from the device, as soon as the line is free.
+  void SendUnprompted(std::vector<uint8_t> Bytes);
+  // Runs Action on the device model under the host's lock.
+  void WithDevice(const std::function<void(TVirtualDispenser&)>& Action);
+
+  // Waits until no reply waits for the host's answer and every scheduled
+  // byte has been written; false when Timeout passed first.
+  bool WaitUntilIdle(std::chrono::milliseconds Timeout);
+  std::vector<TWireEvent> Wire() const;
+  void ClearWire();
+  // The line settings the host side gave the slave.
+  termios SlaveSettings() const;
+
+ private:
+  struct TPending {
+    TWireBurst Burst;
+    size_t Next = 0;      // first byte not yet written
+    TWireTime Began{0};   // when its first byte was written
+  };
+
+  void Run();
+  TWireTime Now() const;
+  void ReadHost();
+  // Writes the bytes that are due; returns false when the pty is full.
+  bool WriteDue();
+  void Schedule(std::vector<TWireBurst> Bursts);
+  void Record(TWireEvent Event);
+  void Wake();
+  bool IdleLocked() const { return FDevice.Idle() && FPending.empty(); }
+
+  TFileDescriptor FMaster;
+  // Kept open so that the master never sees a hang-up while no host has the
+  // port open (poll would report it without end).
+  TFileDescriptor FSlaveHold;
+  TFileDescriptor FWake;  // eventfd: stop, or new bytes to schedule
+  std::string FSlavePath;
+  TTraceSink FTrace;
+  std::chrono::steady_clock::time_point FStart;
+
+  mutable std::mutex FMutex;
+  std::condition_variable FIdle;
+  TVirtualDispenser FDevice;
+  std::deque<TPending> FPending;
+  std::vector<TWireEvent> FWire;
+  bool FStopping = false;
+  std::thread FThread;
+};

@@ -1,0 +1,109 @@
+#include "VirtualDispenser.h"
+
+#include "DeviceCommands.h"
+#include "Protocol.h"
+
+namespace {
+
+std::chrono::nanoseconds Spacing(const TVirtualDispenserConfig& Config) {
+  return Config.Paced ? TTransmitter::ByteSpacing(Config.BaudRate) : std::chrono::nanoseconds(0);
+}
+
+}  // namespace
+
+TVirtualDispenser::TVirtualDispenser(const TVirtualDispenserConfig& Config)
+    : FConfig(Config),
+      FNotes(Config.Notes),
+      FTransmitter(Spacing(Config)),
+      // A stream of its own, so that noise does not change which notes are rejected.
+      FNoise(Config.Notes.Seed ^ 0x9E3779B9u) {}
+
+std::vector<TWireBurst> TVirtualDispenser::Receive(std::span<const uint8_t> Bytes, TWireTime At) {
+  std::vector<TWireBurst> Out;
+  for (uint8_t Byte : Bytes) TakeByte(Byte, At, Out);
+  return Out;
+}
+
+TWireBurst TVirtualDispenser::SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At) {
+  return FTransmitter.Send(std::move(Bytes), At);
+}
+
+void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {
+  if (FState == TState::AwaitingHostAnswer) {
+    if (Byte == Wire::kAck || Byte == Wire::kNak) {
+      TakeHostAnswer(Byte, At, Out);
+      return;
+    }
+    // The host has moved on without answering: this byte starts a new frame.
+    FState = TState::Listening;
+  }
+  if (!FAssembler.Empty() && At - FLastByteAt > FConfig.FrameGap) FAssembler.Reset();
+  FLastByteAt = At;
+  // A late ACK or NAK between frames has nothing left to answer.
+  if (FAssembler.Empty() && (Byte == Wire::kAck || Byte == Wire::kNak)) return;
+  if (std::optional<std::vector<uint8_t>> Frame = FAssembler.Push(Byte)) Answer(*Frame, At, Out);
+}
+
+void TVirtualDispenser::TakeHostAnswer(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {
+  if (Byte == Wire::kNak && FReplySends < FConfig.MaxReplySends) {
+    SendReply(At + FConfig.ReplyTurnaround, Out);
+    return;
+  }
+  FState = TState::Listening;
+  EndExchange(At, Out);
+}
+
+void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std::vector<TWireBurst>& Out) {
+  const TCommandFrame Command = JudgeFrame(Frame);
+  FVerdicts.push_back(Command.Verdict);
+  const TWireTime AnswerAt = At + FConfig.AckTurnaround;
+  if (Command.Verdict != TFrameVerdict::Good || FFaults.Take(TFaultKind::NakFrame)) {
+    Send({Wire::kNak}, AnswerAt, Out);
+    return;
+  }
+  if (std::optional<TFault> Odd = FFaults.Take(TFaultKind::OddAnswer)) {
+    Send({Odd->Byte}, AnswerAt, Out);
+    return;
+  }
+  Send({Wire::kAck}, AnswerAt, Out);
+  FExecuted.push_back(Command.Command);
+  FReply = BuildReplyFrame(ExecuteCommand(Command.Command, Command.Payload, FNotes));
+  FReplySends = 0;
+  if (FFaults.Take(TFaultKind::SilentAfterAck)) return;
+  FState = TState::AwaitingHostAnswer;
+  SendReply(FTransmitter.FreeAt() + FConfig.ReplyTurnaround, Out);
+}
+
+void TVirtualDispenser::SendReply(TWireTime At, std::vector<TWireBurst>& Out) {
+  ++FReplySends;
+  std::vector<uint8_t> Bytes = FReply;
+  if (FFaults.Take(TFaultKind::BadBlockCheck)) Bytes.back() ^= 0xFF;
+  if (std::optional<TFault> Trailing = FFaults.Take(TFaultKind::TrailingBytes)) {
+    const std::vector<uint8_t> Extra = Noise(Trailing->Count);
+    Bytes.insert(Bytes.end(), Extra.begin(), Extra.end());
+  }
+  std::optional<TFault> Split = FFaults.Take(TFaultKind::SplitReply);
+  if (!Split) {
+    Send(std::move(Bytes), At, Out);
+    return;
+  }
+  const size_t At1 = std::min(Split->SplitAt == 0 ? Bytes.size() / 2 : Split->SplitAt, Bytes.size());
+  Send({Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(At1)}, At, Out);
+  Send({Bytes.begin() + static_cast<std::ptrdiff_t>(At1), Bytes.end()}, FTransmitter.FreeAt() + Split->Pause, Out);
+}
+
+void TVirtualDispenser::EndExchange(TWireTime At, std::vector<TWireBurst>& Out) {
+  if (std::optional<TFault> Garbage = FFaults.Take(TFaultKind::GarbageAfterExchange))
+    Send(Noise(Garbage->Count), At + Garbage->Pause, Out);
+}
+
+void TVirtualDispenser::Send(std::vector<uint8_t> Bytes, TWireTime At, std::vector<TWireBurst>& Out) {
+  if (Bytes.empty()) return;
+  Out.push_back(FTransmitter.Send(std::move(Bytes), At));
+}
+
+std::vector<uint8_t> TVirtualDispenser::Noise(size_t Count) {
+  std::vector<uint8_t> Bytes(Count);
+  for (uint8_t& Byte : Bytes) Byte = static_cast<uint8_t>(FNoise());
+  return Bytes;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The virtual two-cassette dispenser: the device's side of the protocol,
+// independent of any transport. It is fed the host's bytes with the time
+// they arrived and answers with the bursts it puts on the wire, each byte
+// with the time it leaves (paced at the line's speed unless told otherwise).
+//
+// A good frame gets ACK and then the reply frame; a frame with a bad block
+// check, an unknown lead or a broken layout gets NAK. After a reply the
+// device waits for the host's answer: ACK ends the exchange, NAK has the
+// reply sent again, up to MaxReplySends sends in all.
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "Cassettes.h"
+#include "DeviceFrame.h"
+#include "Faults.h"
+#include "WireBurst.h"
+
+struct TVirtualDispenserConfig {
+  TNotePathConfig Notes;
+  uint32_t BaudRate = 9600;
+  bool Paced = true;  // false: every burst leaves in an instant
+  TWireTime AckTurnaround = std::chrono::milliseconds(2);    // frame received to ACK (or NAK)
+  TWireTime ReplyTurnaround = std::chrono::milliseconds(10); // ACK sent, or host's NAK received, to reply
+  int MaxReplySends = 3;
+  // A frame whose next byte comes later than this is given up: its start is
+  // dropped and the byte begins afresh.
+  TWireTime FrameGap = std::chrono::milliseconds(100);
+};
+
+class TVirtualDispenser {
+ public:
+  explicit TVirtualDispenser(const TVirtualDispenserConfig& Config = {});
+
+  // The host's bytes reached the device at At (not before the previous ones).
+  std::vector<TWireBurst> Receive(std::span<const uint8_t> Bytes, TWireTime At);
+  // Bytes the device sends on its own, as soon as the line is free after At.
+  TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
+
+  void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
+  void ClearFaults() { FFaults.Clear(); }
+  int FaultsLeft(TFaultKind Kind) const { return FFaults.Remaining(Kind); }
+
+  // No reply waits for the host's answer.
+  bool Idle() const { return FState == TState::Listening; }
+  // The command bytes carried out so far, in order.
+  const std::vector<uint8_t>& Executed() const { return FExecuted; }
+  // The verdict on every complete frame so far, in order.
+  const std::vector<TFrameVerdict>& Verdicts() const { return FVerdicts; }
+  TNotePath& Notes() { return FNotes; }
+  const TNotePath& Notes() const { return FNotes; }
+  // When the device's last scheduled byte has left.
+  TWireTime LineFreeAt() const { return FTransmitter.FreeAt(); }
+
+ private:
+  enum class TState { Listening, AwaitingHostAnswer };
+
+  void TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out);
+  void TakeHostAnswer(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out);
+  void Answer(std::span<const uint8_t> Frame, TWireTime At, std::vector<TWireBurst>& Out);
+  void SendReply(TWireTime At, std::vector<TWireBurst>& Out);
+  void EndExchange(TWireTime At, std::vector<TWireBurst>& Out);
+  void Send(std::vector<uint8_t> Bytes, TWireTime At, std::vector<TWireBurst>& Out);
+  std::vector<uint8_t> Noise(size_t Count);
+
+  TVirtualDispenserConfig FConfig;
+  TNotePath FNotes;
+  TFaultPlan FFaults;
+  TTransmitter FTransmitter;
+  TFrameAssembler FAssembler;
+  std::mt19937 FNoise;
+  TState FState = TState::Listening;
+  TWireTime FLastByteAt{0};
+  std::vector<uint8_t> FReply;  // the reply frame the host has not yet taken
+  int FReplySends = 0;
+  std::vector<uint8_t> FExecuted;
+  std::vector<TFrameVerdict> FVerdicts;
+};
