@@ -168,10 +168,13 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
     if (Wait == TWait::Lost) break;
     Readable = true;
   }
-  if (Read == Count || Read > 0) return true;  // bytes that came before a loss are still delivered
+  if (Read == Count) return true;
+  // The device is gone. Bytes that came before are still delivered; the
+  // next read reports the loss.
+  if (Read > 0) return true;
   // A lost device is readable at once, forever: wait out the time-out
   // before failing, so that a caller reading in a loop keeps its timing
-  // and does not spin.
+  // and does not spin. Without a total time-out there is nothing to wait.
   WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
   return false;
 }

@@ -1,6 +1,7 @@
 // The termios serial service over real pseudo-terminals: the slave is the
 // port, published in a temporary COM port map; the master plays the device.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -320,6 +321,28 @@ TEST_F(LinuxSerialServiceTest, LostDeviceFailsAfterTheTimeoutWithoutSpinning) {
   const uint8_t Ack = 0x06;
   EXPECT_FALSE(Service.Write(Handle, &Ack, 1, Count));
   Service.Close(Handle);
+}
+
+TEST_F(LinuxSerialServiceTest, BytesThatCameBeforeALossAreDeliveredFirst) {
+  const THandle Handle = OpenConfigured();
+  // The device sends part of a reply and goes away once the port has taken
+  // it (closing the master drops whatever the port has not read yet).
+  std::thread Device([this] {
+    Pty.WriteMaster(Bytes({0x01, 0x50, 0x02}));
+    for (int Waiting = 1; Waiting != 0;) {
+      ::poll(nullptr, 0, 1);
+      if (::ioctl(Pty.Slave(), FIONREAD, &Waiting) != 0) break;
+    }
+    Pty.CloseMaster();
+  });
+  bool Ok = false;
+  EXPECT_EQ(ReadOnce(Handle, 14, Ok), Bytes({0x01, 0x50, 0x02}));
+  EXPECT_TRUE(Ok);
+  Device.join();
+  const auto Start = TSteady::now();
+  EXPECT_TRUE(ReadOnce(Handle, 14, Ok).empty());
+  EXPECT_FALSE(Ok);
+  EXPECT_GE(MillisecondsSince(Start), 399);
 }
 
 TEST_F(LinuxSerialServiceTest, UnknownOrClosedHandlesFailAtOnce) {
