@@ -126,6 +126,7 @@ bool TVirtualLine::Write(THandle Handle, const uint8_t* Data, uint32_t Count, ui
   if (!Serves(Handle, TLineOperation::Write)) return false;
   Written = std::min(Count, FShortWrite.value_or(Count));
   FShortWrite.reset();
+  if (Written == 0) return true;
   FWrites.push_back({FNow, std::vector<uint8_t>(Data, Data + Written)});
   if (FPeer) FPeer->HostWrote(*this, FWrites.back().Bytes, FNow);
   return true;
