@@ -12,7 +12,8 @@ using TSteadyTime = std::chrono::steady_clock::time_point;
 // The moment a read of Count bytes that began at Start must end: the total
 // limit counts from Start, the interval limit from the last byte that came
 // (only once one has). The earlier of the two wins; nullopt when neither
-// applies and the read waits for its bytes however long they take.
+// applies and the read waits for its bytes however long they take. A total
+// limit is held to 2^32 - 1 ms, the range of one time-out value.
 std::optional<TSteadyTime> ReadDeadline(const TTimeouts& Timeouts, uint32_t Count, TSteadyTime Start,
                                         std::optional<TSteadyTime> LastByte);
 
