@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QWidget>
-#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -13,7 +12,7 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
   if (FBusy) return;
   FBusy = true;
   QEventLoop Waiting;
-  std::atomic<bool> Done = false;
+  bool Finished = false;  // set on this thread, once every log line of the call is shown
   std::exception_ptr Failure;
   std::thread Worker([&] {
     try {
@@ -21,14 +20,19 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
     } catch (...) {
       Failure = std::current_exception();
     }
-    Done = true;
     // Queued behind every log line the call posted, so all of them are shown
-    // before the wait ends.
-    QMetaObject::invokeMethod(&Waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    // before the wait ends, also when the call was over before it began.
+    QMetaObject::invokeMethod(
+        &Waiting,
+        [&] {
+          Finished = true;
+          Waiting.quit();
+        },
+        Qt::QueuedConnection);
   });
   // An application-wide exit also ends this loop early; the call still runs
   // to its end before anything else happens.
-  while (!Done) Waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  while (!Finished) Waiting.exec(QEventLoop::ExcludeUserInputEvents);
   Worker.join();
   FBusy = false;
   if (Failure) std::rethrow_exception(Failure);
