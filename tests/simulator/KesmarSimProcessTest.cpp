@@ -1,0 +1,128 @@
+// kesmar-sim as a program: it publishes its port, serves the driver, cleans
+// up on a stop signal, refuses a port map entry that is not its own, and a
+// driver outlives its sudden death.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ComPortMap.h"
+#include "SevenCommands.h"
+#include "SimProcess.h"
+#include "TemporaryConfigHome.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kPort = 3;
+
+std::string LinkTarget(const std::string& Path) {
+  char Buffer[256];
+  const ssize_t Length = ::readlink(Path.c_str(), Buffer, sizeof Buffer);
+  return Length < 0 ? std::string() : std::string(Buffer, static_cast<size_t>(Length));
+}
+
+class KesmarSim : public testing::Test {
+ protected:
+  std::string Entry() const { return ComPortMapEntry(ComPortMapDirectory(), kPort); }
+
+  // Starts it on kPort and waits for its line; returns the device it names.
+  std::string Start(std::vector<std::string> Arguments = {}) {
+    Arguments.insert(Arguments.begin(), {"--com", std::to_string(kPort)});
+    Sim.emplace(Arguments);
+    const std::optional<std::string> Line = Sim->ReadLine(5s);
+    const std::string Prefix = "kesmar-sim: COM" + std::to_string(kPort) + " is ";
+    if (!Line || !Line->starts_with(Prefix)) {
+      ADD_FAILURE() << "printed: " << Line.value_or("nothing");
+      return {};
+    }
+    return Line->substr(Prefix.size());
+  }
+
+  TTemporaryConfigHome Home;
+  std::optional<TSimProcess> Sim;
+  TDispenser Driver;
+  TReportLog Log;
+};
+
+class KesmarSimStops : public KesmarSim, public testing::WithParamInterface<int> {};
+
+TEST_P(KesmarSimStops, PublishesItsPortServesAndRemovesTheLinkWhenStopped) {
+  const std::string Device = Start();
+  ASSERT_TRUE(Device.starts_with("/dev/pts/")) << Device;
+  EXPECT_EQ(LinkTarget(Entry()), Device);
+  Log.Attach(Driver);
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  EXPECT_TRUE(Driver.DispenseUpper(5));
+  EXPECT_EQ(Log.Reports.at(4), (TReport{306, "Upper bills. Withdraw:5 Dispensed:5 Rejected:0"}));
+  Driver.ClosePort();
+
+  Sim->Signal(GetParam());
+  EXPECT_EQ(Sim->Wait(5s), std::optional<int>(0));
+  struct stat Status {};
+  EXPECT_NE(::lstat(Entry().c_str(), &Status), 0) << "link removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, KesmarSimStops, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& Info) { return Info.param == SIGTERM ? "Term" : "Interrupt"; });
+
+TEST_F(KesmarSim, RefusesALinkToAnotherDevice) {
+  Home.MapPort(kPort, "/dev/null");
+  Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});
+  const std::optional<int> Exit = Sim->Wait(5s);
+  ASSERT_TRUE(Exit);
+  EXPECT_NE(*Exit, 0);
+  EXPECT_NE(Sim->ErrorOutput().find("/dev/null"), std::string::npos);
+  EXPECT_EQ(LinkTarget(Entry()), "/dev/null") << "left alone";
+}
+
+TEST_F(KesmarSim, ReplacesTheStaleLinkOfAKilledSimulator) {
+  std::string First = Start();
+  Sim->Signal(SIGKILL);
+  ASSERT_TRUE(Sim->Wait(5s));
+  EXPECT_EQ(LinkTarget(Entry()), First) << "a killed simulator cannot clean up";
+  const std::string Second = Start();
+  EXPECT_EQ(LinkTarget(Entry()), Second);
+}
+
+// The device dies after sending a reply with a bad block check: the driver
+// sends its NAK into the void and waits out two short reply attempts.
+TEST_F(KesmarSim, KilledInTheMiddleOfAnExchange) {
+  Start({"--bad-bcc", "1"});
+  Log.Attach(Driver);
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  TDispenserMessageEvent Logging = Driver.OnMessage;
+  Driver.OnMessage = [&](int32_t Code, const std::string& Text) {
+    Logging(Code, Text);
+    if (Code == 212) {
+      Sim->Signal(SIGKILL);
+      Sim->Wait(5s);
+    }
+  };
+  EXPECT_FALSE(Driver.GetStatus());
+  EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 212, 107, 107}));
+}
+
+TEST_F(KesmarSim, KilledBeforeTheFrameIsSent) {
+  Start();
+  Log.Attach(Driver);
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  TDispenserMessageEvent Logging = Driver.OnMessage;
+  Driver.OnMessage = [&](int32_t Code, const std::string& Text) {
+    Logging(Code, Text);
+    if (Code == 209) {
+      Sim->Signal(SIGKILL);
+      Sim->Wait(5s);
+    }
+  };
+  EXPECT_FALSE(Driver.GetStatus());
+  ASSERT_EQ(Log.Reports.size(), 2u);
+  EXPECT_EQ(Log.Reports[1].Code, 102) << Log.Reports[1];
+}
+
+}  // namespace

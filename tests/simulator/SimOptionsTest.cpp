@@ -1,0 +1,95 @@
+// The command line of kesmar-sim.
+#include <gtest/gtest.h>
+
+#include "SimOptions.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<TSimOptions> Parse(std::vector<std::string> Arguments, std::string* Error = nullptr) {
+  std::string Ignored;
+  return ParseSimOptions(Arguments, Error ? *Error : Ignored);
+}
+
+TEST(SimOptions, DefaultsArePortTwoPacedAtNineThousandSixHundred) {
+  const auto Options = Parse({});
+  ASSERT_TRUE(Options);
+  EXPECT_EQ(Options->Com, 2u);
+  EXPECT_TRUE(Options->Device.Paced);
+  EXPECT_EQ(Options->Device.BaudRate, 9600u);
+  EXPECT_TRUE(Options->Faults.empty());
+  EXPECT_FALSE(Options->Trace);
+}
+
+TEST(SimOptions, DeviceAndLineSettings) {
+  const auto Options = Parse({"--com", "7", "--upper=12", "--lower", "0", "--no-upper", "--seed", "99", "--reject-rate",
+                              "0.25", "--unpaced", "--ack-turnaround", "5", "--reply-turnaround=40", "--reply-sends", "2",
+                              "--trace"});
+  ASSERT_TRUE(Options);
+  EXPECT_EQ(Options->Com, 7u);
+  EXPECT_EQ(Options->Device.Notes.Upper.Notes, 12);
+  EXPECT_FALSE(Options->Device.Notes.Upper.Present);
+  EXPECT_EQ(Options->Device.Notes.Lower.Notes, 0);
+  EXPECT_EQ(Options->Device.Notes.Seed, 99u);
+  EXPECT_DOUBLE_EQ(Options->Device.Notes.RejectRate, 0.25);
+  EXPECT_FALSE(Options->Device.Paced);
+  EXPECT_EQ(Options->Device.AckTurnaround, 5ms);
+  EXPECT_EQ(Options->Device.ReplyTurnaround, 40ms);
+  EXPECT_EQ(Options->Device.MaxReplySends, 2);
+  EXPECT_TRUE(Options->Trace);
+}
+
+TEST(SimOptions, EveryFaultWithItsParameters) {
+  const auto Options = Parse({"--nak", "2", "--odd-answer", "1:7F", "--silent", "1", "--bad-bcc", "3", "--split",
+                              "1:4:500", "--trailing", "2:5", "--garbage", "1:16:20"});
+  ASSERT_TRUE(Options);
+  ASSERT_EQ(Options->Faults.size(), 7u);
+  const auto& F = Options->Faults;
+  EXPECT_EQ(F[0].Kind, TFaultKind::NakFrame);
+  EXPECT_EQ(F[0].Times, 2);
+  EXPECT_EQ(F[1].Kind, TFaultKind::OddAnswer);
+  EXPECT_EQ(F[1].Byte, 0x7F);
+  EXPECT_EQ(F[2].Kind, TFaultKind::SilentAfterAck);
+  EXPECT_EQ(F[3].Kind, TFaultKind::BadBlockCheck);
+  EXPECT_EQ(F[3].Times, 3);
+  EXPECT_EQ(F[4].Kind, TFaultKind::SplitReply);
+  EXPECT_EQ(F[4].SplitAt, 4u);
+  EXPECT_EQ(F[4].Pause, 500ms);
+  EXPECT_EQ(F[5].Kind, TFaultKind::TrailingBytes);
+  EXPECT_EQ(F[5].Count, 5u);
+  EXPECT_EQ(F[6].Kind, TFaultKind::GarbageAfterExchange);
+  EXPECT_EQ(F[6].Count, 16u);
+  EXPECT_EQ(F[6].Pause, 20ms);
+}
+
+struct TMistake {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Mentions;
+};
+
+class SimOptionsMistake : public testing::TestWithParam<TMistake> {};
+
+TEST_P(SimOptionsMistake, RefusedWithTheArgumentNamed) {
+  std::string Error;
+  EXPECT_FALSE(Parse(GetParam().Arguments, &Error));
+  EXPECT_NE(Error.find(GetParam().Mentions), std::string::npos) << Error;
+}
+
+const TMistake kMistakes[] = {
+    {"UnknownOption", {"--colour"}, "--colour"},
+    {"MissingValue", {"--com"}, "--com"},
+    {"PortZero", {"--com", "0"}, "--com"},
+    {"PortTooHigh", {"--com", "256"}, "--com"},
+    {"NotANumber", {"--upper", "ten"}, "--upper"},
+    {"RateAboveOne", {"--reject-rate", "1.5"}, "--reject-rate"},
+    {"FaultTimesZero", {"--nak", "0"}, "--nak"},
+    {"TooManyFields", {"--trailing", "1:2:3"}, "--trailing"},
+    {"FlagWithValue", {"--trace=yes"}, "--trace"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsMistake, testing::ValuesIn(kMistakes),
+                         [](const testing::TestParamInfo<TMistake>& Info) { return Info.param.Name; });
+
+}  // namespace

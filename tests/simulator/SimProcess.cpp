@@ -1,0 +1,93 @@
+#include "SimProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+int Remaining(TSteady::time_point Deadline) {
+  const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TSteady::now()).count();
+  return Left < 0 ? 0 : static_cast<int>(Left);
+}
+
+}  // namespace
+
+TSimProcess::TSimProcess(const std::vector<std::string>& Arguments) {
+  int Out[2], Err[2];
+  if (::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&Actions, Err[1], STDERR_FILENO);
+  std::vector<char*> Argv{const_cast<char*>(KESMAR_SIM)};
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  const int Result = ::posix_spawn(&FPid, KESMAR_SIM, &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  ::close(Out[1]);
+  ::close(Err[1]);
+  FOut = Out[0];
+  FErr = Err[0];
+  if (Result != 0) throw std::runtime_error("cannot start " KESMAR_SIM);
+}
+
+TSimProcess::~TSimProcess() {
+  if (FPid > 0) {
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+  }
+  ::close(FOut);
+  ::close(FErr);
+}
+
+std::optional<std::string> TSimProcess::ReadLine(std::chrono::milliseconds Timeout) {
+  const auto Deadline = TSteady::now() + Timeout;
+  for (;;) {
+    if (const size_t End = FPending.find('\n'); End != std::string::npos) {
+      std::string Line = FPending.substr(0, End);
+      FPending.erase(0, End + 1);
+      return Line;
+    }
+    pollfd Poll{FOut, POLLIN, 0};
+    if (::poll(&Poll, 1, Remaining(Deadline)) <= 0) return std::nullopt;
+    char Buffer[512];
+    const ssize_t Count = ::read(FOut, Buffer, sizeof Buffer);
+    if (Count <= 0) return std::nullopt;
+    FPending.append(Buffer, static_cast<size_t>(Count));
+  }
+}
+
+void TSimProcess::Signal(int Number) { ::kill(FPid, Number); }
+
+std::optional<int> TSimProcess::Wait(std::chrono::milliseconds Timeout) {
+  const auto Deadline = TSteady::now() + Timeout;
+  for (;;) {
+    int Status = 0;
+    const pid_t Ended = ::waitpid(FPid, &Status, WNOHANG);
+    if (Ended == FPid) {
+      FPid = -1;
+      return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    }
+    if (Remaining(Deadline) == 0) return std::nullopt;
+    // A child's end has no descriptor to poll; a short nap keeps this cheap.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::string TSimProcess::ErrorOutput() {
+  std::string Text;
+  char Buffer[512];
+  for (ssize_t Count; (Count = ::read(FErr, Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, static_cast<size_t>(Count));
+  return Text;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// kesmar-sim run as a program, its output read through pipes.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TSimProcess {
+ public:
+  explicit TSimProcess(const std::vector<std::string>& Arguments);
+  ~TSimProcess();  // kills it if it still runs
+  TSimProcess(const TSimProcess&) = delete;
+  TSimProcess& operator=(const TSimProcess&) = delete;
+
+  // The next line it prints, without the newline; nullopt when none comes in time.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds Timeout);
+  void Signal(int Number);
+  // Its exit status (or 128 + the signal that ended it); nullopt when it
+  // does not end in time.
+  std::optional<int> Wait(std::chrono::milliseconds Timeout);
+  // Everything it wrote to standard error, once it has ended.
+  std::string ErrorOutput();
+
+ private:
+  pid_t FPid = -1;
+  int FOut = -1;
+  int FErr = -1;
+  std::string FPending;
+};
