@@ -45,25 +45,22 @@ std::optional<TReport> CauseOf(uint8_t Byte) {
   return std::nullopt;
 }
 
-class ErrorCause : public testing::TestWithParam<int> {};
+TEST(ErrorCause, EveryByteReportsItsRowOrNothing) {
+  for (int value = 0; value < 256; ++value) {
+    const uint8_t byte = static_cast<uint8_t>(value);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", value);
+    SCOPED_TRACE(hex);
+    TBench bench;
 
-TEST_P(ErrorCause, ReportsItsRowOrNothing) {
-  TBench bench;
-  const uint8_t byte = static_cast<uint8_t>(GetParam());
+    bench.Dispenser.ReportError(byte);
 
-  bench.Dispenser.ReportError(byte);
-
-  const std::optional<TReport> row = CauseOf(byte);
-  EXPECT_EQ(bench.Log, row ? std::vector<TReport>{*row} : std::vector<TReport>{});
+    const std::optional<TReport> row = CauseOf(byte);
+    EXPECT_EQ(bench.Log, row ? std::vector<TReport>{*row} : std::vector<TReport>{});
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, ErrorCause, testing::Range(0, 256), [](const auto& Info) {
-  char name[8];
-  std::snprintf(name, sizeof name, "Byte%02X", Info.param);
-  return std::string(name);
-});
-
-TEST(ErrorCauseReport, LetsAFailingCallbackThrough) {
+TEST(ErrorCause, LetsAFailingCallbackThrough) {
   TBench bench;
   bench.ThrowAtCode = 110;
   EXPECT_THROW(bench.Dispenser.ReportError('0'), std::runtime_error);
