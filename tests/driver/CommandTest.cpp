@@ -14,11 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using TRun = std::function<bool(TDispenser&)>;
 
-const TReport kAsc{150, "<-ASC"};
-const TReport kNsc{151, "<-NSC"};
-const TReport kAckSent{211, "->ASC"};
-const TReport kNakSent{212, "->NSC"};
-const TReport kTimeout{107, "Timeout of response is over"};
 const TReport kRejected{106, "No correct required value of bills"};
 const TReport kPortClosed{102, "COM порт закрыт, выполнение команды невозможно"};
 
@@ -105,11 +100,6 @@ struct TFaultCase {
   std::function<std::vector<TBytes>(const TCommandCase&)> Writes;
   bool Outgoing = true;
 };
-
-TAnswer WithNextWriteFailing(TAnswer Answer) {
-  Answer.Also = [](TVirtualLine& Line) { Line.FailNext(TLineOperation::Write); };
-  return Answer;
-}
 
 std::vector<TBytes> FrameOnly(const TCommandCase& Command) { return {Command.Frame}; }
 std::vector<TBytes> Nothing(const TCommandCase&) { return {}; }
@@ -225,7 +215,7 @@ TEST_P(Counts, AreCheckedBeforeThePortAndSentAsTwoDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Counts, testing::ValuesIn(kArguments),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 struct TDecodingCase {
   const char* Name;
@@ -269,7 +259,7 @@ TEST_P(Decoding, ReportsTheFieldsAsTheDeviceSentThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Decoding, testing::ValuesIn(kDecodings),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(ShortReply, FieldsPastItsPayloadComeFromTheLastGoodReply) {
   TBench bench;
@@ -322,7 +312,7 @@ TEST_P(CallbackFailure, IsCaughtByTheCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CallbackFailure, testing::ValuesIn(kCallbackFailures),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(RejectedCount, LetsAFailingCallbackThrough) {
   TBench bench;

@@ -31,6 +31,20 @@ TAnswer AckAnd(TBytes Frame, milliseconds After) {
 
 TAnswer Resend(TBytes Frame, milliseconds After) { return {{{After, std::move(Frame)}}}; }
 
+TAnswer WithNextWriteFailing(TAnswer Answer) {
+  Answer.Also = [](TVirtualLine& Line) { Line.FailNext(TLineOperation::Write); };
+  return Answer;
+}
+
+std::string FailureOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return {};
+}
+
 TBytes ReplyFrame(const TBytes& Payload) {
   TBytes frame{0x01, 0x50, 0x02};
   frame.insert(frame.end(), Payload.begin(), Payload.end());

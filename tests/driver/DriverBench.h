@@ -53,6 +53,9 @@ TAnswer Reply(uint8_t Byte);                         // one byte, 1 ms after the
 TAnswer AckAnd(TBytes Frame, milliseconds After = milliseconds(5));
 TAnswer Resend(TBytes Frame, milliseconds After = milliseconds(5));
 
+// The answer, with the host's next write failing.
+TAnswer WithNextWriteFailing(TAnswer Answer);
+
 // A reply frame around Payload: 01 50 02, the payload, 03, the block check.
 TBytes ReplyFrame(const TBytes& Payload);
 // The same frame with a block check that does not hold.
@@ -62,6 +65,16 @@ std::string Dump(const TBytes& Bytes);
 
 inline const TBytes kAckByte{0x06};
 inline const TBytes kNakByte{0x15};
+
+// The exchange's own lines.
+inline const TReport kAsc{150, "<-ASC"};
+inline const TReport kNsc{151, "<-NSC"};
+inline const TReport kAckSent{211, "->ASC"};
+inline const TReport kNakSent{212, "->NSC"};
+inline const TReport kTimeout{107, "Timeout of response is over"};
+
+// The text of the failure that Action raises; empty when it raises none.
+std::string FailureOf(const std::function<void()>& Action);
 
 struct TBench {
   TBench();
@@ -80,6 +93,9 @@ struct TBench {
   // Seconds between log line Index and the one before it.
   double SecondsBefore(size_t Index) const;
 };
+
+// Names a parameterised test after its table row.
+inline constexpr auto RowName = [](const auto& Info) { return std::string(Info.param.Name); };
 
 namespace {
 // Table rows show their names in failure messages. (Each test file's rows

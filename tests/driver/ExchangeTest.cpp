@@ -24,11 +24,6 @@ const TBytes kShort = ReplyFrame({'F', '0'});  // 7 bytes of the 10 expected
 const TBytes kLongPayload{'F', 0x00, '0', 0x0A, 0x00, 0x31, 0x32};
 const TBytes kLong = ReplyFrame(kLongPayload);  // 12 bytes
 
-const TReport kAsc{150, "<-ASC"};
-const TReport kNsc{151, "<-NSC"};
-const TReport kAckSent{211, "->ASC"};
-const TReport kNakSent{212, "->NSC"};
-const TReport kTimeout{107, "Timeout of response is over"};
 TReport Unknown(const char* Hex) { return {104, std::string("Dispanser replied with unknown communication command:") + Hex}; }
 TReport Dumped(const TBytes& Bytes) { return {2, Dump(Bytes)}; }
 
@@ -37,11 +32,6 @@ TBytes Tail(const TBytes& Bytes, size_t From) { return TBytes(Bytes.begin() + Fr
 TBytes Joined(TBytes First, const TBytes& Second) {
   First.insert(First.end(), Second.begin(), Second.end());
   return First;
-}
-
-TAnswer WithNextWriteFailing(TAnswer Answer) {
-  Answer.Also = [](TVirtualLine& Line) { Line.FailNext(TLineOperation::Write); };
-  return Answer;
 }
 
 // Log line Line came From to To seconds after the line before it.
@@ -137,7 +127,7 @@ TEST_P(Exchange, LogsWritesAndTimesAsTheProtocolSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transact, Exchange, testing::ValuesIn(kExchanges),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(Transact, AckThenSilenceLastsAboutThreeMinutes) {
   TBench bench;
@@ -208,20 +198,13 @@ TEST_P(RaisedFailure, EndsTheExchangeAtOnce) {
   GetParam().Arrange(bench);
   bench.Dispenser.BuildCommand(0x46, {});
 
-  std::string failure;
-  try {
-    bench.Dispenser.Transact(10);
-  } catch (const std::runtime_error& error) {
-    failure = error.what();
-  }
-
-  EXPECT_EQ(failure, GetParam().Failure);
+  EXPECT_EQ(FailureOf([&] { bench.Dispenser.Transact(10); }), GetParam().Failure);
   EXPECT_EQ(bench.Log, GetParam().Log);
   EXPECT_EQ(bench.Line.Writes().size(), GetParam().Writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transact, RaisedFailure, testing::ValuesIn(kRaised),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(Transact, FailedFirstErrorClearingPurgesAndSendsAnyway) {
   TBench bench;
@@ -329,6 +312,6 @@ TEST_P(Handshake, ReportsAFailingCallbackUnderItsOwnCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transact, Handshake, testing::ValuesIn(kHandshakes),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 }  // namespace

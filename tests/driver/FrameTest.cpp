@@ -40,7 +40,7 @@ TEST_P(BlockCheck, FoldsTheFirstCountBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BlockCheck, testing::ValuesIn(kBlockChecks),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 struct TFrameCase {
   const char* Name;
@@ -83,7 +83,7 @@ TEST_P(CommandFrame, IsBuiltInFCommandWithZerosAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, CommandFrame, testing::ValuesIn(kFrames),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(CommandFrameLimit, PayloadOverTwoHundredFortyNineBytesIsACallersError) {
   TBench bench;
@@ -142,6 +142,6 @@ TEST_P(ReplyCheck, DecidesTheAnswerAndThePayload) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ReplyCheck, testing::ValuesIn(kReplyChecks),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 }  // namespace

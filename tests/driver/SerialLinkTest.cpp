@@ -87,7 +87,7 @@ TEST_P(OpenPortFailure, ReportsTheStepAndLetsThePortGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenPort, OpenPortFailure, testing::ValuesIn(kOpenFailures),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(OpenPort, WithoutAPortNumberOpensNothingAndKeepsTheHandle) {
   TBench bench;
@@ -219,7 +219,7 @@ TEST_P(RawRead, DumpsWhatCameAndKeepsTheLengthAtZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadPort, RawRead, testing::ValuesIn(kRawReads),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(ReadPort, TakesTheFirst256BytesAndLeavesTheRestQueued) {
   TBench bench;
@@ -242,12 +242,7 @@ TEST(ReadPort, FailedErrorClearingRaisesAndClearsNothing) {
   bench.Dispenser.FResponse.fill(0x77);
   bench.Line.FailNext(TLineOperation::ClearErrors);
 
-  try {
-    bench.Dispenser.ReadPort();
-    FAIL() << "no failure raised";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Не удалось сбросить ошибки COM порта");
-  }
+  EXPECT_EQ(FailureOf([&] { bench.Dispenser.ReadPort(); }), "Не удалось сбросить ошибки COM порта");
   EXPECT_EQ(bench.Dispenser.FResponse[0], 0x77);
   EXPECT_TRUE(bench.Log.empty());
 }
@@ -259,12 +254,7 @@ TEST(ReadPort, FailedReadRaisesAndKeepsTheEarlierDump) {
   bench.Dispenser.FResponse.fill(0x77);
   bench.Line.FailNext(TLineOperation::Read);
 
-  try {
-    bench.Dispenser.ReadPort();
-    FAIL() << "no failure raised";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "Не удалось прочитать ответ из порта");
-  }
+  EXPECT_EQ(FailureOf([&] { bench.Dispenser.ReadPort(); }), "Не удалось прочитать ответ из порта");
   EXPECT_EQ(bench.Dispenser.FResponse, TBuffer{});
   EXPECT_EQ(bench.Dispenser.FHexDump, " 6");
   EXPECT_TRUE(bench.Log.empty());
@@ -298,20 +288,13 @@ TEST_P(ControlByte, IsWrittenAloneAfterStaleInputGoes) {
   for (const TLineOperation op : row.Failing) bench.Line.FailNext(op);
   if (row.ShortWrite) bench.Line.ShortWriteNext(*row.ShortWrite);
 
-  std::string failure;
-  try {
-    bench.Dispenser.SendControl(0x06);
-  } catch (const std::runtime_error& error) {
-    failure = error.what();
-  }
-
-  EXPECT_EQ(failure, row.Failure ? row.Failure : "");
+  EXPECT_EQ(FailureOf([&] { bench.Dispenser.SendControl(0x06); }), row.Failure ? row.Failure : "");
   EXPECT_EQ(bench.Written(), row.Failure ? std::vector<TBytes>{} : std::vector<TBytes>{kAckByte});
   EXPECT_EQ(bench.Line.Purges(), row.Purges);
   EXPECT_TRUE(bench.Log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(SendControl, ControlByte, testing::ValuesIn(kControls),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 }  // namespace

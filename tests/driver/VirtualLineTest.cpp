@@ -55,7 +55,7 @@ TEST_P(LineRead, EndsAsThePortTimeoutsSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VirtualLine, LineRead, testing::ValuesIn(kReads),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         RowName);
 
 TEST(VirtualLine, PurgeAndErrorClearingSeeOnlyArrivedBytes) {
   TVirtualLine line;
