@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -237,6 +239,9 @@ void TConsoleWindowTest::TabOrder() {
     Widget = Widget->nextInFocusChain();
   } while (Widget != FWindow->ButtonComPort);
   QCOMPARE(Chain, ExpectedNames);
+  // The first control in tab order has the focus when the window comes up.
+  QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+  QCOMPARE(QApplication::focusWidget(), FWindow->ButtonComPort);
 }
 
 void TConsoleWindowTest::WindowSettings() {
