@@ -80,12 +80,23 @@ TEST_F(KesmarSim, RefusesALinkToAnotherDevice) {
 }
 
 TEST_F(KesmarSim, ReplacesTheStaleLinkOfAKilledSimulator) {
-  std::string First = Start();
+  const std::string First = Start();
   Sim->Signal(SIGKILL);
   ASSERT_TRUE(Sim->Wait(5s));
   EXPECT_EQ(LinkTarget(Entry()), First) << "a killed simulator cannot clean up";
-  const std::string Second = Start();
-  EXPECT_EQ(LinkTarget(Entry()), Second);
+  // Another program on the machine may have been given the freed number
+  // meanwhile; then the link points to a live device that is not ours.
+  struct stat Status {};
+  const bool Reused = ::stat(First.c_str(), &Status) == 0;
+  Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});
+  const std::optional<std::string> Line = Sim->ReadLine(5s);
+  if (!Line) {  // refused: right only when the number went to someone else
+    EXPECT_EQ(::stat(First.c_str(), &Status), 0);
+    EXPECT_EQ(LinkTarget(Entry()), First);
+    return;
+  }
+  EXPECT_FALSE(Reused) << "replaced a link to a live device";
+  EXPECT_EQ(LinkTarget(Entry()), Line->substr(Line->rfind(' ') + 1));
 }
 
 // The device dies after sending a reply with a bad block check: the driver
