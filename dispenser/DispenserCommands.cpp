@@ -101,15 +101,14 @@ bool TDispenser::DispenseUpperLower(uint8_t Upper, uint8_t Lower) {
   const TCountDigits upper = Digits(Upper);
   const TCountDigits lower = Digits(Lower);
   const std::array<uint8_t, 4> payload{upper[0], upper[1], lower[0], lower[1]};
-  return RunCommand(
-      Wire::Command::DispenseUpperLower, payload, 217, "->UPPER_LOWER_DISPENSE", Wire::ReplyLength::DispenseUpperLower,
-      [this] {
-        using namespace Wire::UpperLowerReply;
-        Notify(308, FillIn("Upper/lower bills. Withdraw:%d Dispensed:%d Rejected:%d / Withdraw:%d Dispensed:%d "
-                           "Rejected:%d",
-                           {CountAt(FData, UpperWithdraw), CountAt(FData, UpperDispensed), CountAt(FData, UpperRejected),
-                            CountAt(FData, LowerWithdraw), CountAt(FData, LowerDispensed),
-                            CountAt(FData, LowerRejected)}));
-        ReportError(FData[ErrorCause]);
-      });
+  return RunCommand(Wire::Command::DispenseUpperLower, payload, 217, "->UPPER_LOWER_DISPENSE",
+                    Wire::ReplyLength::DispenseUpperLower, [this] {
+                      using namespace Wire::UpperLowerReply;
+                      constexpr char kPattern[] =
+                          "Upper/lower bills. Withdraw:%d Dispensed:%d Rejected:%d / Withdraw:%d Dispensed:%d Rejected:%d";
+                      Notify(308, FillIn(kPattern, {CountAt(FData, UpperWithdraw), CountAt(FData, UpperDispensed),
+                                                    CountAt(FData, UpperRejected), CountAt(FData, LowerWithdraw),
+                                                    CountAt(FData, LowerDispensed), CountAt(FData, LowerRejected)}));
+                      ReportError(FData[ErrorCause]);
+                    });
 }
