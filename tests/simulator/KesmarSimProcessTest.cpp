@@ -41,6 +41,19 @@ class KesmarSim : public testing::Test {
     return Line->substr(Prefix.size());
   }
 
+  // Opens the port; the simulator is killed when the driver reports Code.
+  void OpenDriverKillingSimOn(int32_t Code) {
+    Log.Attach(Driver);
+    Driver.FPortNumber = kPort;
+    ASSERT_TRUE(Driver.OpenPort());
+    Driver.OnMessage = [this, Code, Logging = Driver.OnMessage](int32_t Reported, const std::string& Text) {
+      Logging(Reported, Text);
+      if (Reported != Code) return;
+      Sim->Signal(SIGKILL);
+      Sim->Wait(5s);
+    };
+  }
+
   TTemporaryConfigHome Home;
   std::optional<TSimProcess> Sim;
   TDispenser Driver;
@@ -103,34 +116,14 @@ TEST_F(KesmarSim, ReplacesTheStaleLinkOfAKilledSimulator) {
 // sends its NAK into the void and waits out two short reply attempts.
 TEST_F(KesmarSim, KilledInTheMiddleOfAnExchange) {
   Start({"--bad-bcc", "1"});
-  Log.Attach(Driver);
-  Driver.FPortNumber = kPort;
-  ASSERT_TRUE(Driver.OpenPort());
-  TDispenserMessageEvent Logging = Driver.OnMessage;
-  Driver.OnMessage = [&](int32_t Code, const std::string& Text) {
-    Logging(Code, Text);
-    if (Code == 212) {
-      Sim->Signal(SIGKILL);
-      Sim->Wait(5s);
-    }
-  };
+  OpenDriverKillingSimOn(212);
   EXPECT_FALSE(Driver.GetStatus());
   EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 212, 107, 107}));
 }
 
 TEST_F(KesmarSim, KilledBeforeTheFrameIsSent) {
   Start();
-  Log.Attach(Driver);
-  Driver.FPortNumber = kPort;
-  ASSERT_TRUE(Driver.OpenPort());
-  TDispenserMessageEvent Logging = Driver.OnMessage;
-  Driver.OnMessage = [&](int32_t Code, const std::string& Text) {
-    Logging(Code, Text);
-    if (Code == 209) {
-      Sim->Signal(SIGKILL);
-      Sim->Wait(5s);
-    }
-  };
+  OpenDriverKillingSimOn(209);
   EXPECT_FALSE(Driver.GetStatus());
   ASSERT_EQ(Log.Reports.size(), 2u);
   EXPECT_EQ(Log.Reports[1].Code, 102) << Log.Reports[1];
