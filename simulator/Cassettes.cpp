@@ -83,5 +83,3 @@ uint8_t TNotePath::SensorByte0() const {
 uint8_t TNotePath::SensorByte1() const { return FRejectTray > 0 ? Sensor1::RejectTrayHoldsNotes : 0; }
 
 const TCassette& TNotePath::Cassette(TCassetteId Id) const { return Id == TCassetteId::Upper ? FUpper : FLower; }
-
-void TNotePath::SetCassette(TCassetteId Id, const TCassette& Cassette) { Of(Id) = Cassette; }

@@ -66,7 +66,6 @@ class TNotePath {
   uint8_t SensorByte1() const;
 
   const TCassette& Cassette(TCassetteId Id) const;
-  void SetCassette(TCassetteId Id, const TCassette& Cassette);
   int RejectTray() const { return FRejectTray; }
 
  private:

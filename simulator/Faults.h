@@ -19,8 +19,6 @@ enum class TFaultKind {
 };
 constexpr size_t kFaultKinds = 7;
 
-const char* FaultName(TFaultKind Kind);
-
 struct TFault {
   TFaultKind Kind = TFaultKind::NakFrame;
   int Times = 1;
@@ -51,10 +49,8 @@ struct TFault {
 class TFaultPlan {
  public:
   void Inject(const TFault& Fault) { FFaults[Index(Fault.Kind)] = Fault; }
-  void Clear() { FFaults = {}; }
   // The fault of this kind for this occasion, if any is left; uses one up.
   std::optional<TFault> Take(TFaultKind Kind);
-  int Remaining(TFaultKind Kind) const;
 
  private:
   static size_t Index(TFaultKind Kind) { return static_cast<size_t>(Kind); }

@@ -22,8 +22,6 @@ class TPortLink {
   TPortLink(const TPortLink&) = delete;
   TPortLink& operator=(const TPortLink&) = delete;
 
-  const std::string& Path() const { return FPath; }
-
  private:
   std::string FPath;
   std::string FDevice;

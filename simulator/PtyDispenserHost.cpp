@@ -97,11 +97,6 @@ std::vector<TWireEvent> TPtyDispenserHost::Wire() const {
   return FWire;
 }
 
-void TPtyDispenserHost::ClearWire() {
-  std::lock_guard Lock(FMutex);
-  FWire.clear();
-}
-
 termios TPtyDispenserHost::SlaveSettings() const {
   termios Settings{};
   ::tcgetattr(FSlaveHold.Get(), &Settings);

@@ -47,7 +47,6 @@ class TPtyDispenserHost {
   // byte has been written; false when Timeout passed first.
   bool WaitUntilIdle(std::chrono::milliseconds Timeout);
   std::vector<TWireEvent> Wire() const;
-  void ClearWire();
   // The line settings the host side gave the slave.
   termios SlaveSettings() const;
 

@@ -41,8 +41,6 @@ class TVirtualDispenser {
   TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
 
   void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
-  void ClearFaults() { FFaults.Clear(); }
-  int FaultsLeft(TFaultKind Kind) const { return FFaults.Remaining(Kind); }
 
   // No reply waits for the host's answer.
   bool Idle() const { return FState == TState::Listening; }

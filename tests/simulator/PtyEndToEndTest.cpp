@@ -131,6 +131,9 @@ TEST_F(PseudoTerminal, NakThenAck) {
   const std::vector<uint8_t>& Frame = SevenCommands()[0].Frame;
   EXPECT_EQ(Sent(TDirection::HostToDevice), Joined({Frame, Frame, {Wire::kAck}}));
   EXPECT_EQ(Sent(TDirection::DeviceToHost), Joined({{Wire::kNak, Wire::kAck}, BuildReplyFrame(SevenCommands()[0].ReplyPayload)}));
+  Host.WithDevice([](TVirtualDispenser& Device) {
+    EXPECT_EQ(Device.Executed(), std::vector<uint8_t>{Wire::Command::Status}) << "the NAKed frame was not carried out";
+  });
 }
 
 TEST_F(PseudoTerminal, BadBlockCheckThenAGoodResend) {
@@ -150,6 +153,17 @@ TEST_F(PseudoTerminal, StaleBytesArePurgedBeforeASend) {
   ASSERT_TRUE(Driver.GetStatus());
   EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 211, 303, 110}));
   EXPECT_EQ(Log.Reports[2], (TReport{2, Dump(BuildReplyFrame(SevenCommands()[0].ReplyPayload))}));
+}
+
+TEST_F(PseudoTerminal, StoppedHostIsALostDeviceToTheDriver) {
+  ASSERT_TRUE(Driver.OpenPort());
+  ASSERT_TRUE(Driver.GetStatus());
+  Host.Stop();
+  Log.Reports.clear();
+  EXPECT_FALSE(Driver.GetStatus());
+  ASSERT_EQ(Log.Reports.size(), 2u);
+  EXPECT_EQ(Log.Reports[1].Code, 102) << Log.Reports[1];
+  Host.Stop();  // a second stop does nothing
 }
 
 }  // namespace
