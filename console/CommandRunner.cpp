@@ -1,10 +1,39 @@
 #include "CommandRunner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QWidget>
 #include <exception>
 #include <thread>
+
+namespace {
+
+bool IsUserInput(QEvent::Type Type) {
+  switch (Type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 TCommandRunner::TCommandRunner(QWidget& Window) : QObject(&Window), FWindow(Window) { Window.installEventFilter(this); }
 
@@ -30,10 +59,16 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
         },
         Qt::QueuedConnection);
   });
+  // Every event passes the filter below while the call runs, so user input is
+  // seen and dropped here instead of waiting in the queue until afterwards.
+  QCoreApplication::instance()->installEventFilter(this);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   // An application-wide exit also ends this loop early; the call still runs
   // to its end before anything else happens.
-  while (!Finished) Waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  while (!Finished) Waiting.exec();
   Worker.join();
+  QApplication::restoreOverrideCursor();
+  QCoreApplication::instance()->removeEventFilter(this);
   FBusy = false;
   if (Failure) std::rethrow_exception(Failure);
 }
@@ -45,6 +80,7 @@ void TCommandRunner::CloseIfRequested() {
 }
 
 bool TCommandRunner::eventFilter(QObject* Watched, QEvent* Event) {
+  if (FBusy && IsUserInput(Event->type())) return true;
   if (Watched == &FWindow && Event->type() == QEvent::Close && FBusy) {
     FCloseRequested = true;
     Event->ignore();

@@ -1,8 +1,9 @@
 #pragma once
 // Runs one driver call at a time on a worker thread while the window's thread
-// waits in a local event loop that takes no user input. The window keeps
-// painting and shows the driver's log lines as they come, also through a
-// three-minute wait; no click or key reaches it and no second call starts. A
+// waits in a local event loop. The window keeps painting and shows the
+// driver's log lines as they come, also through a three-minute wait. Clicks
+// and keys made meanwhile are dropped, not replayed once the call returns: an
+// impatient second click on "UpperDisp" must not dispense again later. A
 // request to close the window while a call runs is held back and carried out
 // once the call has returned.
 #include <QObject>

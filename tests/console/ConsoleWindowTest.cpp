@@ -466,16 +466,20 @@ void TConsoleWindowTest::CountConversionError() {
   QVERIFY(FWindow->ButtonUpperLower->isEnabled());
 }
 
-// Counts the paint events a widget gets.
-class TPaintCounter : public QObject {
+// Counts the events of one type that reach a widget.
+class TEventCounter : public QObject {
  public:
-  int Paints = 0;
+  explicit TEventCounter(QEvent::Type Type) : FType(Type) {}
+  int Count = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint) ++Paints;
+    if (Event->type() == FType) ++Count;
     return false;
   }
+
+ private:
+  QEvent::Type FType;
 };
 
 void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
@@ -487,15 +491,20 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   bool ReturnedAtCheck = true;
   QStringList LogAtCheck;
   int PaintsAtCheck = 0;
-  TPaintCounter Counter;
-  FWindow->MemoMessages->viewport()->installEventFilter(&Counter);
+  TEventCounter Paints(QEvent::Paint);
+  FWindow->MemoMessages->viewport()->installEventFilter(&Paints);
+  TEventCounter Presses(QEvent::MouseButtonPress);
+  FWindow->ButtonLowerTest->installEventFilter(&Presses);
   QTimer Check;
   Check.setSingleShot(true);
   connect(&Check, &QTimer::timeout, [&] {
     ReturnedAtCheck = ClickReturned;
     LogAtCheck = LogLines();
-    PaintsAtCheck = Counter.Paints;
+    PaintsAtCheck = Paints.Count;
     FWindow->ButtonPurge->click();  // a second command does not start
+    // The operator's click is dropped: it never reaches the button, now or later.
+    QTest::mouseClick(FWindow->ButtonLowerTest, Qt::LeftButton);
+    QTest::keyClick(FWindow->ButtonLowerTest, Qt::Key_Space);
   });
   Check.start(50);
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
@@ -507,6 +516,9 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   const QStringList Log = LogLines();
   QVERIFY2(Log.size() > LogAtCheck.size(), qPrintable(LogAtCheck.join(QLatin1Char('\n'))));
   QVERIFY(!Log.contains(QStringLiteral("218 : ->PURGE")));
+  QTest::qWait(50);
+  QCOMPARE(Presses.Count, 0);
+  QCOMPARE(LogLines(), Log);
 }
 
 void TConsoleWindowTest::DriverFailureGoesToErrorBox() {
