@@ -60,8 +60,10 @@ std::optional<std::vector<uint8_t>> TFrameAssembler::Push(uint8_t Byte) {
 }
 
 std::vector<uint8_t> BuildReplyFrame(std::span<const uint8_t> Payload) {
-  std::vector<uint8_t> Frame(std::begin(Wire::kReplyLead), std::end(Wire::kReplyLead));
-  Frame.insert(Frame.end(), Payload.begin(), Payload.end());
+  std::vector<uint8_t> Frame;
+  Frame.reserve(Payload.size() + Wire::kReplyOverhead);
+  for (const uint8_t Lead : Wire::kReplyLead) Frame.push_back(Lead);
+  for (const uint8_t Byte : Payload) Frame.push_back(Byte);
   Frame.push_back(Wire::kEtx);
   Frame.push_back(BlockCheck(Frame));
   return Frame;

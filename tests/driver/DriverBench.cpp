@@ -46,8 +46,10 @@ std::string FailureOf(const std::function<void()>& Action) {
 }
 
 TBytes ReplyFrame(const TBytes& Payload) {
-  TBytes frame{0x01, 0x50, 0x02};
-  frame.insert(frame.end(), Payload.begin(), Payload.end());
+  TBytes frame;
+  frame.reserve(Payload.size() + 5);
+  for (const uint8_t byte : {0x01, 0x50, 0x02}) frame.push_back(byte);
+  for (const uint8_t byte : Payload) frame.push_back(byte);
   frame.push_back(0x03);
   uint8_t check = 0;
   for (const uint8_t byte : frame) check ^= byte;
