@@ -1,0 +1,183 @@
+// kesmar-console-bench: the operator console's start-up, memory and log.
+//   kesmar-console-bench             all of it (each figure from a fresh process)
+//   kesmar-console-bench --show      one start: prints "shown <VmHWM kB>"
+//   kesmar-console-bench --lines N   N log lines, then Init and Status
+// A start is measured from the spawn of a process that does what
+// kesmar-console's main does (the application, the window from its form,
+// show) to the window reported exposed and painted. The log lines come the
+// way the driver's reports come: from a worker thread, through the window's
+// DispenserMessage. Afterwards the window must still work: Init opens the
+// virtual dispenser's port and Status runs its exchange into the long log.
+// Runs under whatever QT_QPA_PLATFORM and DISPLAY say (offscreen, or Xvfb).
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchPort.h"
+#include "TestFormApp.h"
+
+extern char** environ;
+
+namespace {
+
+using TMilliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int kStarts = 7;
+
+// A field of /proc/self/status in kB (VmHWM: peak resident memory, VmRSS).
+long StatusKb(const char* Field) {
+  std::ifstream Status("/proc/self/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind(Field, 0) == 0) return std::stol(Line.substr(std::strlen(Field) + 1));
+  return -1;
+}
+
+void ShowWindow(TForm1& Window) {
+  Form1 = &Window;
+  Window.show();
+  if (!QTest::qWaitForWindowExposed(&Window)) {
+    std::fprintf(stderr, "the window was never exposed\n");
+    std::exit(1);
+  }
+  QApplication::processEvents();  // the first paint
+}
+
+int Show(int argc, char* argv[]) {
+  QApplication Application(argc, argv);
+  TForm1 Window;
+  ShowWindow(Window);
+  std::printf("shown %ld\n", StatusKb("VmHWM:"));
+  return 0;
+}
+
+// Lines such as one exchange logs, over and over.
+void SendLines(int Count) {
+  const std::pair<int32_t, const char*> kLines[] = {
+      {209, "->STATUS"}, {150, "<-ASC"}, {2, " 1 50 2 46 0 30 3 0 3 13"}, {211, "->ASC"},
+      {303, "SENSOR0: 3 SENSOR1: 0"}, {110, "Error couse: Good"}, {107, "Timeout of response is over"}};
+  for (int i = 0; i < Count; ++i) {
+    const auto& [Code, Text] = kLines[i % std::size(kLines)];
+    Form1->DispenserMessage(Code, Text);
+  }
+}
+
+bool WaitForLines(QPlainTextEdit& Log, int Count) {
+  return QTest::qWaitFor([&Log, Count] { return Log.document()->blockCount() >= Count; }, 600'000);
+}
+
+int Lines(int argc, char* argv[], int Count) {
+  TTemporaryConfigHome Home;
+  TPtyDispenserHost Host;
+  TPortLink Link(ComPortMapEntry(ComPortMapDirectory(), TBenchPort::kPort), Host.SlavePath());
+
+  QApplication Application(argc, argv);
+  TForm1 Window;
+  ShowWindow(Window);
+  QPlainTextEdit& Log = *Window.MemoMessages;
+  const long ShownKb = StatusKb("VmRSS:");
+
+  const TSteady::time_point Began = TSteady::now();
+  std::thread Worker(SendLines, Count);
+  const bool AllShown = WaitForLines(Log, Count);
+  Worker.join();
+  const double LinesMs = TMilliseconds(TSteady::now() - Began).count();
+  std::printf("%d log lines: %s in %.0f ms; resident memory %ld kB -> %ld kB (+%.1f MB), peak %ld kB\n", Count,
+              AllShown ? "all shown" : "NOT ALL SHOWN", LinesMs, ShownKb, StatusKb("VmRSS:"),
+              static_cast<double>(StatusKb("VmRSS:") - ShownKb) / 1024, StatusKb("VmHWM:"));
+
+  TSteady::time_point Step = TSteady::now();
+  Log.verticalScrollBar()->setValue(0);
+  Log.repaint();
+  Log.verticalScrollBar()->setValue(Log.verticalScrollBar()->maximum());
+  Log.repaint();
+  std::printf("  scroll to the top and back to the end, painted: %.1f ms\n", TMilliseconds(TSteady::now() - Step).count());
+
+  Window.EditComPort->setText(QString::number(TBenchPort::kPort));
+  Step = TSteady::now();
+  Window.ButtonComPort->click();
+  const bool Opened = Window.ButtonStatus->isEnabled();
+  std::printf("  Init: %s in %.1f ms\n", Opened ? "port open" : "FAILED", TMilliseconds(TSteady::now() - Step).count());
+  const int Before = Log.document()->blockCount();
+  Step = TSteady::now();
+  Window.ButtonStatus->click();
+  const bool StatusShown = WaitForLines(Log, Before + 6);
+  std::printf("  Status: %s in %.1f ms, last line \"%s\"\n", StatusShown ? "6 lines shown" : "FAILED",
+              TMilliseconds(TSteady::now() - Step).count(),
+              Log.document()->lastBlock().text().toStdString().c_str());
+  return AllShown && Opened && StatusShown ? 0 : 1;
+}
+
+// Runs this program with Arguments; returns the time from the spawn to the
+// first line it prints, and that line.
+std::pair<double, std::string> Spawn(const std::vector<std::string>& Arguments) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) std::exit(1);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+  std::vector<char*> Argv;
+  static char Self[] = "/proc/self/exe";
+  Argv.push_back(Self);
+  for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+  Argv.push_back(nullptr);
+  pid_t Child = 0;
+  const TSteady::time_point Began = TSteady::now();
+  if (posix_spawn(&Child, Self, &Actions, nullptr, Argv.data(), environ) != 0) std::exit(1);
+  close(Pipe[1]);
+  std::string Output;
+  char Byte = 0;
+  double FirstLineMs = -1;
+  while (read(Pipe[0], &Byte, 1) == 1) {
+    if (Byte == '\n' && FirstLineMs < 0) FirstLineMs = TMilliseconds(TSteady::now() - Began).count();
+    Output += Byte;
+  }
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+    std::fprintf(stderr, "the console bench child failed:\n%s", Output.c_str());
+    std::exit(1);
+  }
+  return {FirstLineMs, Output};
+}
+
+int All() {
+  const char* Platform = std::getenv("QT_QPA_PLATFORM");
+  std::printf("platform: %s%s\n", Platform ? Platform : "default", std::getenv("DISPLAY") ? ", DISPLAY set" : "");
+  std::vector<double> Starts;
+  std::vector<double> Peaks;
+  for (int i = 0; i < kStarts; ++i) {
+    const auto [Ms, Output] = Spawn({"--show"});
+    Starts.push_back(Ms);
+    Peaks.push_back(std::stod(Output.substr(Output.find(' ') + 1)));
+  }
+  std::printf("start to shown window: median %.1f ms of %d starts (min %.1f, max %.1f); peak memory median %.1f MB\n",
+              Median(Starts), kStarts, *std::min_element(Starts.begin(), Starts.end()),
+              *std::max_element(Starts.begin(), Starts.end()), Median(Peaks) / 1024);
+  std::fputs(Spawn({"--lines", "100000"}).second.c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return Show(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) return Lines(argc, argv, std::atoi(argv[2]));
+  if (argc == 1) return All();
+  std::fprintf(stderr, "usage: kesmar-console-bench [--show | --lines N]\n");
+  return 2;
+}
