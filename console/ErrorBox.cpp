@@ -15,5 +15,7 @@ QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicati
 void ShowException(const std::exception& Error) {
   QMessageBox Box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(Error.what()) + QLatin1Char('.'),
                   QMessageBox::Ok, QApplication::activeWindow());
+  // The text quotes what the operator typed: shown as it is, never as markup.
+  Box.setTextFormat(Qt::PlainText);
   Box.exec();
 }

@@ -29,6 +29,7 @@ class TBoxCatcher : public QObject {
     QMessageBox::Icon Icon;
     QString Title;
     QString Text;
+    Qt::TextFormat Format;
     QMessageBox::StandardButtons Buttons;
   };
 
@@ -44,7 +45,7 @@ class TBoxCatcher : public QObject {
     for (QWidget* Widget : QApplication::topLevelWidgets()) {
       auto* Box = qobject_cast<QMessageBox*>(Widget);
       if (!Box || !Box->isVisible()) continue;
-      FBoxes.push_back({Box->icon(), Box->windowTitle(), Box->text(), Box->standardButtons()});
+      FBoxes.push_back({Box->icon(), Box->windowTitle(), Box->text(), Box->textFormat(), Box->standardButtons()});
       Box->button(QMessageBox::Ok)->click();
     }
   }
@@ -358,6 +359,8 @@ void TConsoleWindowTest::InitConversionError_data() {
   QTest::newRow("hex") << QStringLiteral("0x2");
   QTest::newRow("past 32 bits") << QStringLiteral("2147483648");
   QTest::newRow("past 32 bits, negative") << QStringLiteral("-2147483649");
+  // The box shows the typed text as it is, not as markup.
+  QTest::newRow("markup") << QStringLiteral("<b>2</b>&lt;");
 }
 
 void TConsoleWindowTest::InitConversionError() {
@@ -373,6 +376,7 @@ void TConsoleWindowTest::InitConversionError() {
   QCOMPARE(Box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QCOMPARE(Box.Title, ApplicationTitle(QCoreApplication::applicationFilePath()));
   QCOMPARE(Box.Text, QStringLiteral("''%1'' is not a valid integer value.").arg(Text));
+  QCOMPARE(Box.Format, Qt::PlainText);
   QCOMPARE(LogLines(), QStringList());
   QCOMPARE(int(Dispenser->FPortNumber), 9);
   QCOMPARE(EnabledStates(), Before);
