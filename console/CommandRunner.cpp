@@ -40,7 +40,6 @@ TCommandRunner::TCommandRunner(QWidget& Window) : QObject(&Window), FWindow(Wind
 void TCommandRunner::Run(const std::function<void()>& Call) {
   if (FBusy) return;
   FBusy = true;
-  QEventLoop Waiting;
   bool Finished = false;  // set on this thread, once every log line of the call is shown
   std::exception_ptr Failure;
   std::thread Worker([&] {
@@ -51,21 +50,16 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
     }
     // Queued behind every log line the call posted, so all of them are shown
     // before the wait ends, also when the call was over before it began.
-    QMetaObject::invokeMethod(
-        &Waiting,
-        [&] {
-          Finished = true;
-          Waiting.quit();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [&Finished] { Finished = true; }, Qt::QueuedConnection);
   });
   // Every event passes the filter below while the call runs, so user input is
   // seen and dropped here instead of waiting in the queue until afterwards.
   QCoreApplication::instance()->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  // An application-wide exit also ends this loop early; the call still runs
-  // to its end before anything else happens.
-  while (!Finished) Waiting.exec();
+  // Not a local QEventLoop: once the application has been told to exit, a new
+  // one returns at once without handling events, and the end of the call
+  // would never be seen. The exit takes effect when the call has returned.
+  while (!Finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Worker.join();
   QApplication::restoreOverrideCursor();
   QCoreApplication::instance()->removeEventFilter(this);

@@ -1,11 +1,11 @@
 #pragma once
 // Runs one driver call at a time on a worker thread while the window's thread
-// waits in a local event loop. The window keeps painting and shows the
-// driver's log lines as they come, also through a three-minute wait. Clicks
-// and keys made meanwhile are dropped, not replayed once the call returns: an
-// impatient second click on "UpperDisp" must not dispense again later. A
-// request to close the window while a call runs is held back and carried out
-// once the call has returned.
+// waits for it, handling events meanwhile. The window keeps painting and
+// shows the driver's log lines as they come, also through a three-minute
+// wait. Clicks and keys made meanwhile are dropped, not replayed once the
+// call returns: an impatient second click on "UpperDisp" must not dispense
+// again later. A request to close the window while a call runs is held back
+// and carried out once the call has returned.
 #include <QObject>
 #include <functional>
 

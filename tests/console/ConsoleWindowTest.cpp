@@ -135,6 +135,7 @@ class TConsoleWindowTest : public QObject {
   void DriverFailureGoesToErrorBox();
   void ExitClosesPortAndEnds();
   void CloseBoxEndsWithoutClosingPort();
+  void CloseWhileCommandRunsWaitsForIt_data();
   void CloseWhileCommandRunsWaitsForIt();
   void MenuAsksForLinks();
   void Title_data();
@@ -567,7 +568,16 @@ void TConsoleWindowTest::CloseBoxEndsWithoutClosingPort() {
   QVERIFY(Dispenser->FHandle != TSerialService::kInvalidHandle);
 }
 
+void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt_data() {
+  QTest::addColumn<bool>("CloseBox");  // false: the application is told to exit
+  QTest::addColumn<int>("Status");
+  QTest::newRow("close box") << true << 0;
+  QTest::newRow("application exit") << false << 3;
+}
+
 void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
+  QFETCH(bool, CloseBox);
+  QFETCH(int, Status);
   OpenPortTwo();
   // A raw read of a quiet line waits out its 400 ms time-out.
   bool VisibleAfterCloseRequest = false;
@@ -575,19 +585,22 @@ void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
   QTimer CloseRequest;
   CloseRequest.setSingleShot(true);
   connect(&CloseRequest, &QTimer::timeout, [&] {
-    FWindow->close();
+    if (CloseBox)
+      FWindow->close();
+    else
+      QCoreApplication::exit(Status);
     VisibleAfterCloseRequest = FWindow->isVisible();
     LogAtCloseRequest = LogLines();
   });
-  const int Status = RunUntilProgramEnds([&] {
+  const int EndStatus = RunUntilProgramEnds([&] {
     CloseRequest.start(50);
     QTest::mouseClick(FWindow->ButtonReadPort, Qt::LeftButton);
   });
-  QCOMPARE(Status, 0);
+  QCOMPARE(EndStatus, Status);
   QVERIFY(VisibleAfterCloseRequest);
   QCOMPARE(LogAtCloseRequest, QStringList());
   QCOMPARE(LogLines(), QStringList{QStringLiteral("1 : ")});
-  QVERIFY(!FWindow->isVisible());
+  QCOMPARE(FWindow->isVisible(), !CloseBox);
   QVERIFY(Dispenser->FOpened);
 }
 
