@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFont>
+#include <QScrollBar>
 #include <QUrl>
 
 #include "ErrorBox.h"
@@ -86,6 +87,8 @@ void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
   // Queued in order when a driver call reports from its worker thread.
   QMetaObject::invokeMethod(MemoMessages, [Memo = MemoMessages, Line = LogLine(Code, QString::fromStdString(Text))] {
     Memo->appendPlainText(Line);
+    // The newest line is on screen also when the operator had scrolled back.
+    Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
   });
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -123,6 +124,7 @@ class TConsoleWindowTest : public QObject {
   void LogLine_data();
   void LogLine();
   void LogKeepsEarlierLines();
+  void LogShowsNewestLine();
   void InitAsksDriverForLowByte_data();
   void InitAsksDriverForLowByte();
   void InitConversionError_data();
@@ -317,6 +319,18 @@ void TConsoleWindowTest::LogKeepsEarlierLines() {
   FWindow->DispenserMessage(150, "<-ASC");
   QCOMPARE(LogLines(), (QStringList{QStringLiteral("typed by hand"), QStringLiteral("209 : ->STATUS"),
                                     QStringLiteral("150 : <-ASC")}));
+}
+
+void TConsoleWindowTest::LogShowsNewestLine() {
+  QPlainTextEdit* Memo = FWindow->MemoMessages;
+  for (int Line = 0; Line < 100; ++Line) FWindow->DispenserMessage(2, " 2 30 30 30 30 30 30 30 30 30 30 30 30 30 3");
+  // The operator has scrolled back to read the first lines (wheel or keys:
+  // the log has no scroll bars).
+  Memo->verticalScrollBar()->setValue(0);
+  FWindow->DispenserMessage(209, "->STATUS");
+  QTextCursor End(Memo->document());
+  End.movePosition(QTextCursor::End);
+  QVERIFY(Memo->viewport()->rect().contains(Memo->cursorRect(End)));
 }
 
 void TConsoleWindowTest::InitAsksDriverForLowByte_data() {
