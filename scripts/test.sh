@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite, from a clean clone on Debian 12: installs what is
 # missing, builds, runs every test, then builds and runs them all again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and last fuzzes the driver
+# and the virtual dispenser for a short while (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,3 +17,9 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
+
+# Each libFuzzer target for KESMAR_FUZZ_SECONDS (15 s) from the seed corpus;
+# the two builds above replay the corpus itself.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_FUZZ=ON -DKESMAR_CONSOLE=OFF
+cmake --build build-fuzz --target kesmar_fuzz_driver_stream kesmar_fuzz_device_host_bytes
+ctest --test-dir build-fuzz -L fuzz --output-on-failure

@@ -60,7 +60,11 @@ TFault RandomFault(TFaultKind Kind, std::mt19937& Random) {
   TFault Fault{.Kind = Kind, .Times = 1 + static_cast<int>(Random() % 3)};
   Fault.Byte = static_cast<uint8_t>(Random());             // any odd answer, ACK and NAK among them
   Fault.SplitAt = Random() % 22;                           // 0 is half the reply
-  Fault.Pause = milliseconds(Random() % 800);              // both sides of the 300 and 400 ms limits
+  // Both sides of the 300 and 400 ms limits. Never 0: noise sent the very
+  // instant the host's ACK ends the exchange would reach the host model, which
+  // knows every byte in advance, at the same instant as the host's last read
+  // ends, where the line delivers it after that read (it comes of the ACK).
+  Fault.Pause = milliseconds(1 + Random() % 800);
   Fault.Count = 1 + Random() % 8;
   return Fault;
 }
@@ -100,7 +104,10 @@ std::string CheckLog(const std::vector<TLogLine>& Log, const TSoakCommand& Comma
   if (Holds) return {};
   std::vector<TLogLine> Lines{{Command.Outgoing, ""}};
   Lines.insert(Lines.end(), Expected.Lines.begin(), Expected.Lines.end());
-  return "log" + Codes(Log) + ", expected" + Codes(Lines) + (Expected.Succeeds() ? " then the result line" : "");
+  std::string Text = "log" + Codes(Log) + ", expected" + Codes(Lines) + (Expected.Succeeds() ? " then the result line" : "");
+  for (size_t i = 1; i < std::min(Log.size(), Lines.size()); ++i)
+    if (!(Log[i] == Lines[i])) return Text + "; line " + std::to_string(i) + " reads \"" + Log[i].Text + "\", expected \"" + Lines[i].Text + "\"";
+  return Text;
 }
 
 class TSoak {
