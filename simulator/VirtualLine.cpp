@@ -137,8 +137,15 @@ bool TVirtualLine::Write(THandle Handle, const uint8_t* Data, uint32_t Count, ui
 // before it began count as arrived when it began.
 bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) {
   Read = 0;
-  if (!Serves(Handle, TLineOperation::Read)) return false;
   const TVirtualTime began = FNow;
+  if (!Serves(Handle, TLineOperation::Read)) {
+    // A read that fails on the open port is a device gone: like the
+    // machine's ports, it reports so only once its total time-out has run
+    // out, so that a caller reading in a loop keeps its timing.
+    const auto total = ReadDeadline(FTimeouts, Count, AsSteady(began), std::nullopt);
+    if (FOpen && Handle == FHandle && total) FNow = AsVirtual(*total);
+    return false;
+  }
   std::optional<TVirtualTime> lastByte;
   TVirtualTime ended = began;
   while (Read < Count) {

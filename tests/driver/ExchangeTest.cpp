@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 
 #include "DriverBench.h"
@@ -55,8 +54,21 @@ struct TExchangeCase {
   std::vector<TGap> Gaps = {};
   TBytes Data = {};      // the start of FData afterwards (all zero before)
   TBytes Response = {};  // FResponse afterwards, when given
-  std::optional<std::pair<milliseconds, milliseconds>> WallClockShift = {};  // at, by
+  std::function<void(TBench&)> Arrange = {};  // anything else done to the line
 };
+
+// The wall clock moves by By when the virtual time reaches At.
+std::function<void(TBench&)> WallClockShift(milliseconds At, milliseconds By) {
+  return [At, By](TBench& Bench) { Bench.Line.ShiftWallClockAt(At, By); };
+}
+
+// From the device's ACK on, every read fails, as on a device that is gone.
+void ReadsFailAfterTheAck(TBench& Bench) {
+  Bench.Dispenser.OnMessage = [&Bench, log = Bench.Dispenser.OnMessage](int32_t Code, const std::string& Text) {
+    log(Code, Text);
+    if (Code == kAsc.Code) Bench.Line.FailNext(TLineOperation::Read, 1000);
+  };
+}
 
 const TExchangeCase kExchanges[] = {
     {"GoodReply", {AckAnd(kGood)}, 10, true, {kAsc, Dumped(kGood), kAckSent}, {kFrame, kAckByte}, {}, kPayload},
@@ -92,9 +104,11 @@ const TExchangeCase kExchanges[] = {
     {"FailedNakWriteStillAttemptsAgain", {WithNextWriteFailing(AckAnd(kBad))}, 10, false,
      {kAsc, Dumped(kBad), kNakSent, kTimeout, kTimeout}, {kFrame}, {AfterNak(3), AfterNak(4)}},
     {"WallClockSetForwardAnHour", {Reply(0x06)}, 10, false, {kAsc, kTimeout, kTimeout, kTimeout}, {kFrame},
-     {{1, 5.0, 5.4}, AfterAck(2), AfterAck(3)}, {}, {}, std::pair{5000ms, milliseconds(3'600'000)}},
+     {{1, 5.0, 5.4}, AfterAck(2), AfterAck(3)}, {}, {}, WallClockShift(5000ms, 1h)},
     {"WallClockSetBackAnHour", {Reply(0x06)}, 10, false, {kAsc, kTimeout, kTimeout, kTimeout}, {kFrame},
-     {{1, 5.0, 5.4}, AfterAck(2), AfterAck(3)}, {}, {}, std::pair{5000ms, milliseconds(-3'600'000)}},
+     {{1, 5.0, 5.4}, AfterAck(2), AfterAck(3)}, {}, {}, WallClockShift(5000ms, -1h)},
+    {"RepliesReadsFailingEndAtTheirDeadlines", {Reply(0x06)}, 10, false, {kAsc, kTimeout, kTimeout, kTimeout},
+     {kFrame}, {AfterAck(1), AfterAck(2), AfterAck(3)}, {}, {}, ReadsFailAfterTheAck},
 };
 
 class Exchange : public testing::TestWithParam<TExchangeCase> {};
@@ -104,7 +118,7 @@ TEST_P(Exchange, LogsWritesAndTimesAsTheProtocolSays) {
   TBench bench;
   bench.Open();
   bench.Device.Script(row.Script);
-  if (row.WallClockShift) bench.Line.ShiftWallClockAt(row.WallClockShift->first, row.WallClockShift->second);
+  if (row.Arrange) row.Arrange(bench);
   bench.Dispenser.BuildCommand(0x46, {});
 
   EXPECT_EQ(bench.Dispenser.Transact(row.ReplyLength), row.Result);

@@ -22,6 +22,7 @@ struct TReadCase {
   uint32_t Count;
   TBytes Read;
   milliseconds Ends;
+  bool Fails = false;  // the port fails the read, as a device that is gone does
 };
 
 const TReadCase kReads[] = {
@@ -34,6 +35,7 @@ const TReadCase kReads[] = {
     {"GapOfExactlyTheInterval", {{10ms, {1}}, {310ms, {2}}}, 0ms, 5, {1, 2}, 400ms},
     {"TotalEndsATrickle", {{100ms, {1}}, {300ms, {2}}, {500ms, {3}}}, 0ms, 5, {1, 2}, 400ms},
     {"LaterDeliveryArrivingEarlierComesFirst", {{200ms, {2}}, {100ms, {1}}}, 0ms, 2, {1, 2}, 200ms},
+    {"FailedReadWaitsOutTheTotalFirst", {}, 100ms, 5, {}, 500ms, true},
 };
 
 class LineRead : public testing::TestWithParam<TReadCase> {};
@@ -45,10 +47,11 @@ TEST_P(LineRead, EndsAsThePortTimeoutsSay) {
   ASSERT_TRUE(line.SetTimeouts(handle, kPortTimeouts));
   for (const TDelivery& delivery : row.Deliveries) line.Deliver(delivery.Bytes, delivery.At);
   line.Advance(row.Begins);
+  if (row.Fails) line.FailNext(TLineOperation::Read);
 
   TBuffer buffer{};
   uint32_t read = 0;
-  ASSERT_TRUE(line.Read(handle, buffer.data(), row.Count, read));
+  ASSERT_EQ(line.Read(handle, buffer.data(), row.Count, read), !row.Fails);
 
   EXPECT_EQ(TBytes(buffer.begin(), buffer.begin() + read), row.Read);
   EXPECT_EQ(line.Elapsed(), row.Ends);
