@@ -138,6 +138,9 @@ TEST_P(Exchange, LogsWritesAndTimesAsTheProtocolSays) {
               row.Response);
   }
   EXPECT_EQ(bench.Dispenser.FCommandLength, kFrame.size());
+  // The dump of the last attempt that brought bytes stays, whatever came after it.
+  const auto lastDump = std::find_if(bench.Log.rbegin(), bench.Log.rend(), [](const TReport& R) { return R.Code == 2; });
+  EXPECT_EQ(bench.Dispenser.FHexDump, lastDump == bench.Log.rend() ? "" : lastDump->Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transact, Exchange, testing::ValuesIn(kExchanges),
