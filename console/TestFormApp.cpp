@@ -70,6 +70,9 @@ void TForm1::Bind(QAction* Control, THandler Handler) {
 }
 
 void TForm1::Invoke(QObject* Sender, THandler Handler) {
+  // No handler starts while a driver call runs, not even for a press that
+  // bypassed the input (an accessibility tool's).
+  if (Runner.Busy()) return;
   try {
     (this->*Handler)(Sender);
   } catch (const std::exception& Error) {

@@ -520,12 +520,17 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
     ReturnedAtCheck = ClickReturned;
     LogAtCheck = LogLines();
     PaintsAtCheck = Paints.Count;
-    FWindow->ButtonPurge->click();  // a second command does not start
+    // A press that bypasses the input (an accessibility tool's) starts no
+    // second handler: no command, and no conversion error for the empty field.
+    FWindow->ButtonPurge->click();
+    FWindow->EditLower->clear();
+    FWindow->ButtonLowerDispense->click();
     // The operator's click is dropped: it never reaches the button, now or later.
     QTest::mouseClick(FWindow->ButtonLowerTest, Qt::LeftButton);
     QTest::keyClick(FWindow->ButtonLowerTest, Qt::Key_Space);
   });
   Check.start(50);
+  TBoxCatcher Catcher;
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   ClickReturned = true;
   QVERIFY(!ReturnedAtCheck);
@@ -535,6 +540,7 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   const QStringList Log = LogLines();
   QVERIFY2(Log.size() > LogAtCheck.size(), qPrintable(LogAtCheck.join(QLatin1Char('\n'))));
   QVERIFY(!Log.contains(QStringLiteral("218 : ->PURGE")));
+  QVERIFY(Catcher.Boxes().empty());
   QTest::qWait(50);
   QCOMPARE(Presses.Count, 0);
   QCOMPARE(LogLines(), Log);
