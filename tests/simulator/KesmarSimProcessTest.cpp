@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ComPortMap.h"
 #include "SevenCommands.h"
 #include "SimProcess.h"
@@ -97,9 +100,13 @@ TEST_F(KesmarSim, ReplacesTheStaleLinkOfAKilledSimulator) {
   Sim->Signal(SIGKILL);
   ASSERT_TRUE(Sim->Wait(5s));
   EXPECT_EQ(LinkTarget(Entry()), First) << "a killed simulator cannot clean up";
+  // The kernel removes the device node a little after the process is gone.
   // Another program on the machine may have been given the freed number
   // meanwhile; then the link points to a live device that is not ours.
   struct stat Status {};
+  const auto NodeDeadline = std::chrono::steady_clock::now() + 2s;
+  while (::stat(First.c_str(), &Status) == 0 && std::chrono::steady_clock::now() < NodeDeadline)
+    std::this_thread::sleep_for(10ms);
   const bool Reused = ::stat(First.c_str(), &Status) == 0;
   Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});
   const std::optional<std::string> Line = Sim->ReadLine(5s);
