@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "BenchCommands.h"
 #include "BenchPort.h"
@@ -29,7 +30,8 @@ struct TSample {
 
 // Runs the command once and measures it; exits when it fails, since a
 // figure from a failed exchange would mean nothing.
-TSample RunOnce(TBenchPort& Port, const TBenchCommand& Command) {
+TSample RunOnce(TBenchPort& Port, const TBenchCommand& Command, std::chrono::milliseconds QuietLine) {
+  std::this_thread::sleep_for(QuietLine);
   const size_t WireBefore = Port.Host().Wire().size();
   Port.TakeReports();
   const TSteady::time_point Called = TSteady::now();
@@ -46,9 +48,10 @@ TSample RunOnce(TBenchPort& Port, const TBenchCommand& Command) {
           BytesSent(Wire, TDirection::DeviceToHost).size()};
 }
 
-std::vector<TSample> Measure(TBenchPort& Port, const TBenchCommand& Command, int Runs) {
+std::vector<TSample> Measure(TBenchPort& Port, const TBenchCommand& Command, int Runs,
+                            std::chrono::milliseconds QuietLine = std::chrono::milliseconds(0)) {
   std::vector<TSample> Samples;
-  for (int i = 0; i < Runs; ++i) Samples.push_back(RunOnce(Port, Command));
+  for (int i = 0; i < Runs; ++i) Samples.push_back(RunOnce(Port, Command, QuietLine));
   return Samples;
 }
 
@@ -68,14 +71,18 @@ void Paced(int Runs) {
   std::printf("%-24s %6s %10s %10s %7s %12s %7s\n", "command", "bytes", "median ms", "floor ms", "ratio",
               "device ms", "ratio");
   for (const TBenchCommand& Command : kBenchCommands) {
-    const std::vector<TSample> Samples = Measure(Port, Command, Runs);
+    // The host's ACK that ended the previous run still takes a byte time on
+    // the paced line: each run starts on a quiet line, as an operator's next
+    // click would.
+    const std::vector<TSample> Samples = Measure(Port, Command, Runs, std::chrono::milliseconds(5));
     const double MedianMs = MedianTime(Samples);
     const size_t Bytes = Samples.front().HostBytes + Samples.front().DeviceBytes;
     const double FloorMs = static_cast<double>(Bytes) * ByteMs + TurnaroundMs;
-    // The virtual dispenser takes the host's bytes the moment they come and
-    // writes each of its own at the moment it starts on the wire, so its own
-    // pacing ends when its last byte starts: the floor over a pseudo-terminal.
-    const double DeviceMs = static_cast<double>(Samples.front().DeviceBytes - 1) * ByteMs + TurnaroundMs;
+    // Over a pseudo-terminal two byte times of the floor cannot be spent: the
+    // virtual dispenser writes each of its bytes at the moment it starts on
+    // the wire (the last reply byte's own time is not waited for), and the
+    // host's ACK goes into the pseudo-terminal at once. The rest it paces.
+    const double DeviceMs = static_cast<double>(Bytes - 2) * ByteMs + TurnaroundMs;
     std::printf("%-24s %6zu %10.2f %10.2f %7.3f %12.2f %7.3f\n", Command.Name, Bytes, MedianMs, FloorMs,
                 MedianMs / FloorMs, DeviceMs, MedianMs / DeviceMs);
   }

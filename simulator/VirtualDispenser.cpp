@@ -1,5 +1,7 @@
 #include "VirtualDispenser.h"
 
+#include <algorithm>
+
 #include "DeviceCommands.h"
 #include "Protocol.h"
 
@@ -15,12 +17,16 @@ TVirtualDispenser::TVirtualDispenser(const TVirtualDispenserConfig& Config)
     : FConfig(Config),
       FNotes(Config.Notes),
       FTransmitter(Spacing(Config)),
+      FByteTime(std::chrono::duration_cast<TWireTime>(Spacing(Config))),
       // A stream of its own, so that noise does not change which notes are rejected.
       FNoise(Config.Notes.Seed ^ 0x9E3779B9u) {}
 
 std::vector<TWireBurst> TVirtualDispenser::Receive(std::span<const uint8_t> Bytes, TWireTime At) {
   std::vector<TWireBurst> Out;
-  for (uint8_t Byte : Bytes) TakeByte(Byte, At, Out);
+  for (uint8_t Byte : Bytes) {
+    FReceivedUntil = std::max(At, FReceivedUntil) + FByteTime;
+    TakeByte(Byte, FReceivedUntil, Out);
+  }
   return Out;
 }
 

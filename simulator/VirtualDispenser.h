@@ -35,7 +35,9 @@ class TVirtualDispenser {
  public:
   explicit TVirtualDispenser(const TVirtualDispenserConfig& Config = {});
 
-  // The host's bytes reached the device at At (not before the previous ones).
+  // The host began to send Bytes at At. Paced, they come in at the line's
+  // speed too: each byte is there one byte time after the one before it, so
+  // the device answers a frame only once its last byte could have come.
   std::vector<TWireBurst> Receive(std::span<const uint8_t> Bytes, TWireTime At);
   // Bytes the device sends on its own, as soon as the line is free after At.
   TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
@@ -68,6 +70,8 @@ class TVirtualDispenser {
   TNotePath FNotes;
   TFaultPlan FFaults;
   TTransmitter FTransmitter;
+  TWireTime FByteTime;           // one byte on the line, 0 when unpaced
+  TWireTime FReceivedUntil{0};   // when the host's last byte was in
   TFrameAssembler FAssembler;
   std::mt19937 FNoise;
   TState FState = TState::Listening;

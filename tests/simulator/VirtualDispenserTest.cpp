@@ -172,9 +172,11 @@ TEST(Pacing, NineThousandSixHundredBaudAndTheTurnarounds) {
   TVirtualDispenser Device(Config);
   const std::vector<TWireBurst> Out = Device.Receive(CommandFrame(Command::Status), TWireTime(5000));
   ASSERT_EQ(Out.size(), 2u);
-  EXPECT_EQ(Out[0].At, TWireTime(7000));
+  // The six bytes of the frame take their time on the line before the ACK.
+  const TWireTime FrameIn(5000 + 6 * 1041);
+  EXPECT_EQ(Out[0].At, FrameIn + TWireTime(2000));
   EXPECT_EQ(Out[0].Spacing, std::chrono::nanoseconds(1041666));
-  EXPECT_EQ(Out[1].At, TWireTime(7000 + 1041 + 10000));
+  EXPECT_EQ(Out[1].At, FrameIn + TWireTime(2000 + 1041 + 10000));
   EXPECT_EQ(Out[1].ByteTime(9) - Out[1].At, TWireTime(9374));  // 9 byte times
   EXPECT_EQ(Device.LineFreeAt(), Out[1].At + TWireTime(10416));
 }
