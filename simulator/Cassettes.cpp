@@ -24,6 +24,9 @@ bool TNotePath::PickRejected() {
 TPickOutcome TNotePath::Dispense(TCassetteId Id, int Count) {
   TPickOutcome Outcome;
   TCassette& Source = Of(Id);
+  // No note asked for (one side of an upper/lower dispense): the cassette is
+  // not touched, so its absence is no fault.
+  if (Count <= 0) return Outcome;
   if (!Source.Present) {
     Outcome.Cause = MissingCause(Id);
     return Outcome;
