@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "Protocol.h"
+
 namespace {
 
 // A mistake on the command line; caught in ParseSimOptions.
@@ -45,6 +47,14 @@ std::vector<std::string> Fields(const std::string& Text, size_t Most) {
 
 int Times(const std::vector<std::string>& Parts) { return static_cast<int>(Integer(Parts[0], 1, 1000000)); }
 
+// The answer byte of --odd-answer, in hexadecimal: an ACK or a NAK there
+// would be a normal answer, not an odd one.
+uint8_t OddByte(const std::string& Text) {
+  const auto Byte = static_cast<uint8_t>(Integer(Text, 0, 255, 16));
+  if (Byte == Wire::kAck || Byte == Wire::kNak) throw TBadArgument("'" + Text + "' is ACK or NAK, not an odd answer");
+  return Byte;
+}
+
 using TValueOption = std::function<void(TSimOptions&, const std::string&)>;
 using TFlagOption = std::function<void(TSimOptions&)>;
 
@@ -63,7 +73,7 @@ const std::map<std::string, TValueOption>& ValueOptions() {
       {"--nak", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::NakFrames(Times(Fields(V, 1)))); }},
       {"--odd-answer", [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 2);
-         O.Faults.push_back(TFault::OddAnswers(Times(F), F.size() > 1 ? static_cast<uint8_t>(Integer(F[1], 0, 255, 16)) : 0x1B));
+         O.Faults.push_back(TFault::OddAnswers(Times(F), F.size() > 1 ? OddByte(F[1]) : 0x1B));
        }},
       {"--silent", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::SilentAfterAcks(Times(Fields(V, 1)))); }},
       {"--bad-bcc", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::BadBlockChecks(Times(Fields(V, 1)))); }},

@@ -86,6 +86,8 @@ const TMistake kMistakes[] = {
     {"RateAboveOne", {"--reject-rate", "1.5"}, "--reject-rate"},
     {"FaultTimesZero", {"--nak", "0"}, "--nak"},
     {"TooManyFields", {"--trailing", "1:2:3"}, "--trailing"},
+    {"OddAnswerThatIsAck", {"--odd-answer", "1:06"}, "--odd-answer"},
+    {"OddAnswerThatIsNak", {"--odd-answer", "1:15"}, "--odd-answer"},
     {"FlagWithValue", {"--trace=yes"}, "--trace"},
 };
 
