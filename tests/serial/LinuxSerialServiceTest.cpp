@@ -326,9 +326,12 @@ TEST_F(LinuxSerialServiceTest, LostDeviceFailsAfterTheTimeoutWithoutSpinning) {
 TEST_F(LinuxSerialServiceTest, BytesThatCameBeforeALossAreDeliveredFirst) {
   const THandle Handle = OpenConfigured();
   // The device sends part of a reply and goes away once the port has taken
-  // it (closing the master drops whatever the port has not read yet).
+  // it (closing the master drops whatever the port has not read yet). The
+  // bytes reach the port's queue a little after the write, so they are
+  // waited for first: an empty queue then means the read has taken them.
+  Pty.WriteMaster(Bytes({0x01, 0x50, 0x02}));
+  ASSERT_TRUE(Pty.WaitForInput(3, kArrival));
   std::thread Device([this] {
-    Pty.WriteMaster(Bytes({0x01, 0x50, 0x02}));
     for (int Waiting = 1; Waiting != 0;) {
       ::poll(nullptr, 0, 1);
       if (::ioctl(Pty.Slave(), FIONREAD, &Waiting) != 0) break;
