@@ -1,6 +1,8 @@
 // kesmar-sim: the virtual dispenser on a pseudo-terminal, published as a COM
-// port in the port map until it is stopped (SIGINT, SIGTERM or SIGHUP).
+// port in the port map until it is stopped (SIGINT, SIGTERM or SIGHUP, or the
+// reader of its trace going away).
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -42,12 +44,16 @@ int main(int argc, char** argv) {
   if (MapDirectory.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set: there is no port map");
 
   const sigset_t StopSignals = BlockStopSignals();
+  // A trace reader that goes away (kesmar-sim --trace | head) stops the
+  // simulator like a stop signal, so that its link is removed too.
+  ::signal(SIGPIPE, SIG_IGN);
   std::mutex Output;
   TPtyDispenserHost::TTraceSink Trace;
   if (Options->Trace)
     Trace = [&Output](const std::string& Line) {
       std::lock_guard Lock(Output);
       std::cout << Line << std::endl;
+      if (!std::cout) ::kill(::getpid(), SIGTERM);
     };
   try {
     TPtyDispenserHost Host(Options->Device, Trace);

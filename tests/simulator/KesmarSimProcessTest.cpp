@@ -85,6 +85,18 @@ TEST_P(KesmarSimStops, PublishesItsPortServesAndRemovesTheLinkWhenStopped) {
 INSTANTIATE_TEST_SUITE_P(Simulator, KesmarSimStops, testing::Values(SIGTERM, SIGINT),
                          [](const testing::TestParamInfo<int>& Info) { return Info.param == SIGTERM ? "Term" : "Interrupt"; });
 
+// kesmar-sim --trace | head: when the reader of the trace goes away, the
+// simulator stops as on a stop signal and takes its link with it.
+TEST_F(KesmarSim, StopsCleanlyWhenTheTraceReaderGoesAway) {
+  Start({"--trace"});
+  Sim->CloseOutput();
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  Driver.GetStatus();  // its trace lines find no reader
+  EXPECT_EQ(Sim->Wait(5s), std::optional<int>(0));
+  EXPECT_EQ(LinkTarget(Entry()), "");
+}
+
 TEST_F(KesmarSim, RefusesALinkToAnotherDevice) {
   Home.MapPort(kPort, "/dev/null");
   Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});

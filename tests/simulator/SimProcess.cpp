@@ -25,7 +25,12 @@ int Remaining(TSteady::time_point Deadline) {
 
 TSimProcess::TSimProcess(const std::vector<std::string>& Arguments) {
   int Out[2], Err[2];
-  if (::pipe2(Out, O_CLOEXEC) != 0 || ::pipe2(Err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(Err, O_CLOEXEC) != 0) {
+    ::close(Out[0]);
+    ::close(Out[1]);
+    throw std::runtime_error("pipe");
+  }
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
@@ -47,8 +52,13 @@ TSimProcess::~TSimProcess() {
     ::kill(FPid, SIGKILL);
     ::waitpid(FPid, nullptr, 0);
   }
-  ::close(FOut);
+  if (FOut >= 0) ::close(FOut);
   ::close(FErr);
+}
+
+void TSimProcess::CloseOutput() {
+  ::close(FOut);
+  FOut = -1;
 }
 
 std::optional<std::string> TSimProcess::ReadLine(std::chrono::milliseconds Timeout) {

@@ -17,6 +17,8 @@ class TSimProcess {
   // The next line it prints, without the newline; nullopt when none comes in time.
   std::optional<std::string> ReadLine(std::chrono::milliseconds Timeout);
   void Signal(int Number);
+  // Stops reading its standard output, as a reader that goes away would.
+  void CloseOutput();
   // Its exit status (or 128 + the signal that ended it); nullopt when it
   // does not end in time.
   std::optional<int> Wait(std::chrono::milliseconds Timeout);
