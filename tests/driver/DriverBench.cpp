@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-std::ostream& operator<<(std::ostream& Out, const TReport& Report) {
-  return Out << "(" << Report.Code << ", \"" << Report.Text << "\")";
-}
-
 void TScriptedDevice::Script(std::vector<TAnswer> Answers) {
   FAnswers = std::move(Answers);
   FNext = 0;

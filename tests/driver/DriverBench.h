@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "Dispenser.h"
+#include "Report.h"
 #include "VirtualLine.h"
 
 using TBytes = std::vector<uint8_t>;
 using std::chrono::milliseconds;
 
-// One (code, text) pair as the driver reported it.
-struct TReport {
-  int32_t Code;
-  std::string Text;
-  bool operator==(const TReport&) const = default;
-};
-std::ostream& operator<<(std::ostream& Out, const TReport& Report);
 
 // Device bytes sent After the host's write that they answer.
 struct TBurst {

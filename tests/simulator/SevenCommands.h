@@ -8,16 +8,7 @@
 #include <vector>
 
 #include "Dispenser.h"
-
-struct TReport {
-  int32_t Code;
-  std::string Text;
-  bool operator==(const TReport&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& Out, const TReport& Report) {
-  return Out << Report.Code << " : " << Report.Text;
-}
+#include "Report.h"
 
 // Collects what a driver reports.
 struct TReportLog {

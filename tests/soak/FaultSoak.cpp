@@ -53,7 +53,7 @@ struct TSegment {
   TDispenser Driver{Line, Line};
   THostModel Model{Line.Now()};
   size_t WireSeen = 0;
-  std::vector<TLogLine> Log;
+  std::vector<TReport> Log;
 };
 
 TFault RandomFault(TFaultKind Kind, std::mt19937& Random) {
@@ -69,9 +69,9 @@ TFault RandomFault(TFaultKind Kind, std::mt19937& Random) {
   return Fault;
 }
 
-std::string Codes(const std::vector<TLogLine>& Lines) {
+std::string Codes(const std::vector<TReport>& Lines) {
   std::string Text;
-  for (const TLogLine& Line : Lines) Text += " " + std::to_string(Line.Code);
+  for (const TReport& Line : Lines) Text += " " + std::to_string(Line.Code);
   return Text;
 }
 
@@ -91,7 +91,7 @@ bool DeviceMeant(const std::vector<uint8_t>& Reply, const TSoakCommand& Command)
 // The lines the command must have logged: its outgoing line and the
 // exchange's, word for word; after a success the result line and, for a
 // known cause, one error-cause line (other suites check their words).
-std::string CheckLog(const std::vector<TLogLine>& Log, const TSoakCommand& Command, const TExpectedExchange& Expected) {
+std::string CheckLog(const std::vector<TReport>& Log, const TSoakCommand& Command, const TExpectedExchange& Expected) {
   const size_t Exchange = 1 + Expected.Lines.size();
   const size_t Decoded = Log.size() > Exchange ? Log.size() - Exchange : 0;
   bool Holds = Log.size() >= Exchange && Log[0].Code == Command.Outgoing &&
@@ -102,7 +102,7 @@ std::string CheckLog(const std::vector<TLogLine>& Log, const TSoakCommand& Comma
   else
     Holds = Holds && Decoded == 0;
   if (Holds) return {};
-  std::vector<TLogLine> Lines{{Command.Outgoing, ""}};
+  std::vector<TReport> Lines{{Command.Outgoing, ""}};
   Lines.insert(Lines.end(), Expected.Lines.begin(), Expected.Lines.end());
   std::string Text = "log" + Codes(Log) + ", expected" + Codes(Lines) + (Expected.Succeeds() ? " then the result line" : "");
   for (size_t i = 1; i < std::min(Log.size(), Lines.size()); ++i)

@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-using TLineTime = std::chrono::microseconds;
+#include "Report.h"
 
-struct TLogLine {
-  int32_t Code;
-  std::string Text;
-  bool operator==(const TLogLine&) const = default;
-};
+using TLineTime = std::chrono::microseconds;
 
 struct TTimedBytes {
   TLineTime At;
@@ -32,7 +28,7 @@ const char* ExchangeEndName(TExchangeEnd End);
 
 struct TExpectedExchange {
   TExchangeEnd End = TExchangeEnd::NoGoodReply;
-  std::vector<TLogLine> Lines;      // the exchange's own lines, in order
+  std::vector<TReport> Lines;      // the exchange's own lines, in order
   std::vector<TTimedBytes> Writes;  // frames, ACKs and NAKs
   std::vector<uint8_t> Reply;       // the accepted reply frame
   TLineTime Ended{0};

@@ -50,8 +50,8 @@ std::vector<uint8_t> FromDump(const std::string& Dump) {
   return Bytes;
 }
 
-size_t CountOf(const std::vector<TLogLine>& Log, int32_t Code) {
-  return static_cast<size_t>(std::count_if(Log.begin(), Log.end(), [Code](const TLogLine& Line) { return Line.Code == Code; }));
+size_t CountOf(const std::vector<TReport>& Log, int32_t Code) {
+  return static_cast<size_t>(std::count_if(Log.begin(), Log.end(), [Code](const TReport& Line) { return Line.Code == Code; }));
 }
 
 bool Contains(const std::vector<uint8_t>& Stream, const std::vector<uint8_t>& Part) {
@@ -86,7 +86,7 @@ class PtySoak : public testing::Test {
   TPtyDispenserHost Host;
   TPortLink Link{ComPortMapEntry(ComPortMapDirectory(), kPort), Host.SlavePath()};
   TDispenser Driver;
-  std::vector<TLogLine> Log;
+  std::vector<TReport> Log;
 };
 
 TEST_F(PtySoak, CommandsWithQuickFaultsKeepTheProtocol) {
@@ -131,7 +131,7 @@ TEST_F(PtySoak, CommandsWithQuickFaultsKeepTheProtocol) {
       continue;
     }
     ++Successes;
-    const auto Accepted = std::find_if(Log.rbegin(), Log.rend(), [](const TLogLine& Line) { return Line.Code == 2; });
+    const auto Accepted = std::find_if(Log.rbegin(), Log.rend(), [](const TReport& Line) { return Line.Code == 2; });
     const std::vector<uint8_t> Reply = FromDump(Accepted->Text);
     ASSERT_GE(Reply.size(), 5u);
     EXPECT_EQ(BlockCheck(Reply.data(), Reply.size() - 1), Reply.back());
