@@ -7,6 +7,7 @@
 
 #include "ErrorBox.h"
 #include "IntegerText.h"
+#include "LogLine.h"
 
 TForm1* Form1 = nullptr;
 TDispenser* Dispenser = nullptr;
@@ -22,11 +23,6 @@ void SubstituteMissingTahoma() {
   QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                              {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
                               QStringLiteral("DejaVu Sans")});
-}
-
-QString LogLine(int32_t Code, const QString& Text) {
-  const QString Line = QString::number(Code) + QStringLiteral(" : ") + Text;
-  return Code >= 101 && Code <= 109 ? QStringLiteral("Ошибка : ") + Line : Line;
 }
 
 uint8_t CountFrom(const QLineEdit& Field) { return static_cast<uint8_t>(StrToInt(Field.text())); }
@@ -88,7 +84,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
   // Queued in order when a driver call reports from its worker thread.
-  QMetaObject::invokeMethod(MemoMessages, [Memo = MemoMessages, Line = LogLine(Code, QString::fromStdString(Text))] {
+  QMetaObject::invokeMethod(MemoMessages, [Memo = MemoMessages, Line = QString::fromStdString(LogLine(Code, Text))] {
     Memo->appendPlainText(Line);
     // The newest line is on screen also when the operator had scrolled back.
     Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
