@@ -1,21 +1,12 @@
 #include "TemporaryConfigHome.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <vector>
 
 #include "ComPortMap.h"
 
 TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
-    : FXdgConfigHome(Save("XDG_CONFIG_HOME")), FHome(Save("HOME")) {
-  std::string Pattern = (std::filesystem::temp_directory_path() / "kesmar-config-XXXXXX").string();
-  std::vector<char> Name(Pattern.begin(), Pattern.end());
-  Name.push_back('\0');
-  if (::mkdtemp(Name.data()) == nullptr) throw std::runtime_error("no temporary directory");
-  FRoot = Name.data();
+    : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FHome(Save("HOME")) {
   if (Via == TVia::XdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", FRoot.c_str(), 1);
   } else {
@@ -27,8 +18,6 @@ TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
 TTemporaryConfigHome::~TTemporaryConfigHome() {
   Restore(FXdgConfigHome);
   Restore(FHome);
-  std::error_code Ignored;
-  std::filesystem::remove_all(FRoot, Ignored);
 }
 
 std::string TTemporaryConfigHome::PortsDirectory() const {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "TemporaryFolder.h"
+
 class TTemporaryConfigHome {
  public:
   // How the map finds the directory: through XDG_CONFIG_HOME, or through
@@ -31,6 +33,7 @@ class TTemporaryConfigHome {
   static TSaved Save(const char* Name);
   static void Restore(const TSaved& Saved);
 
+  TTemporaryFolder FFolder;
   std::string FRoot;
   TSaved FXdgConfigHome;
   TSaved FHome;

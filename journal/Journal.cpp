@@ -1,0 +1,159 @@
+#include "Journal.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+int OpenNew(const std::filesystem::path& Path) {
+  return ::_wopen(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+long WriteSome(int File, const char* Bytes, size_t Count) {
+  return ::_write(File, Bytes, static_cast<unsigned>(Count));
+}
+void CutTo(int File, long long Size) { ::_chsize_s(File, Size); }
+void CloseFile(int File) { ::_close(File); }
+std::tm LocalTime(std::time_t Seconds) {
+  std::tm Parts{};
+  ::localtime_s(&Parts, &Seconds);
+  return Parts;
+}
+#else
+int OpenNew(const std::filesystem::path& Path) {
+  return ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+}
+long WriteSome(int File, const char* Bytes, size_t Count) { return ::write(File, Bytes, Count); }
+void CutTo(int File, long long Size) { static_cast<void>(::ftruncate(File, Size)); }
+void CloseFile(int File) { ::close(File); }
+std::tm LocalTime(std::time_t Seconds) {
+  std::tm Parts{};
+  ::localtime_r(&Seconds, &Parts);
+  return Parts;
+}
+#endif
+
+// A journal's clash with one of the same second gets "-2", "-3", ... ; past
+// this many the folder is plainly being flooded and the journal gives up.
+constexpr int kMaxNameTries = 1000;
+
+std::string Message(int Error) { return std::error_code(Error, std::generic_category()).message(); }
+
+std::string Format(const char* Pattern, const std::tm& Parts) {
+  char Text[64];
+  return std::string(Text, std::strftime(Text, sizeof Text, Pattern, &Parts));
+}
+
+// Missing folders are made for this user only, as the desktop's state
+// folders are meant to be.
+void MakeFolders(const std::filesystem::path& Folder) {
+  if (Folder.empty() || std::filesystem::is_directory(Folder)) return;
+  MakeFolders(Folder.parent_path());
+  if (std::filesystem::create_directory(Folder))
+    std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
+}
+
+std::filesystem::path EnvironmentFolder(const char* Name) {
+  const char* Value = std::getenv(Name);
+  if (Value == nullptr) return {};
+  std::filesystem::path Folder(Value);
+  return Folder.is_absolute() ? Folder : std::filesystem::path();
+}
+
+}  // namespace
+
+TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallClock Now)
+    : FFolder(std::move(Folder)), FOnStopped(std::move(OnStopped)), FNow(std::move(Now)) {
+  std::unique_lock Lock(FLock);
+  try {
+    MakeFolders(FFolder);
+  } catch (const std::filesystem::filesystem_error& Error) {
+    Stop(Lock, "cannot make the journal folder " + FFolder.string() + ": " + Error.code().message());
+    return;
+  }
+  const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
+  for (int Try = 1; Try <= kMaxNameTries; ++Try) {
+    const std::filesystem::path Candidate = FFolder / (Base + (Try > 1 ? "-" + std::to_string(Try) : "") + ".log");
+    FFile = OpenNew(Candidate);
+    if (FFile >= 0) {
+      FPath = Candidate;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  Stop(Lock, "cannot make a journal in " + FFolder.string() + ": " + Message(errno));
+}
+
+TJournal::~TJournal() {
+  if (FFile >= 0) CloseFile(FFile);
+}
+
+std::filesystem::path TJournal::DefaultFolder() {
+  const std::filesystem::path Journal = std::filesystem::path("tovrin-kesmar") / "journal";
+#ifdef _WIN32
+  return EnvironmentFolder("LOCALAPPDATA") / Journal;
+#else
+  const std::filesystem::path State = EnvironmentFolder("XDG_STATE_HOME");
+  if (!State.empty()) return State / Journal;
+  return EnvironmentFolder("HOME") / ".local" / "state" / Journal;
+#endif
+}
+
+void TJournal::Write(const std::string& Line) { Append(" ", Line); }
+
+void TJournal::Note(const std::string& Text) { Append(" # ", Text); }
+
+bool TJournal::Writing() const {
+  std::lock_guard Lock(FLock);
+  return FFile >= 0;
+}
+
+void TJournal::Append(const char* Marker, const std::string& Text) {
+  std::unique_lock Lock(FLock);
+  if (FFile < 0) return;
+  // Stamped under the lock, so the times rise with the lines' order.
+  const std::string Entry = Stamp() + Marker + Text + '\n';
+  for (size_t Done = 0; Done < Entry.size();) {
+    const long Wrote = WriteSome(FFile, Entry.data() + Done, Entry.size() - Done);
+    if (Wrote < 0 && errno == EINTR) continue;
+    if (Wrote <= 0) {
+      const int Error = Wrote < 0 ? errno : ENOSPC;
+      // A line cut short could show a wrong figure ("Withdraw:1" of 12):
+      // the journal keeps whole lines only.
+      if (Done > 0) CutTo(FFile, FSize);
+      Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
+      return;
+    }
+    Done += static_cast<size_t>(Wrote);
+  }
+  FSize += static_cast<long long>(Entry.size());
+}
+
+void TJournal::Stop(std::unique_lock<std::mutex>& Lock, const std::string& Why) {
+  if (FFile >= 0) CloseFile(FFile);
+  FFile = -1;
+  // Told outside the lock: the handler may well look at the journal.
+  Lock.unlock();
+  if (FOnStopped) FOnStopped(Why);
+}
+
+std::string TJournal::Stamp() const {
+  const std::chrono::system_clock::time_point Time = FNow();
+  const auto Milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Time.time_since_epoch()).count() % 1000;
+  char Fraction[8];
+  std::snprintf(Fraction, sizeof Fraction, ".%03d", static_cast<int>(Milliseconds < 0 ? Milliseconds + 1000 : Milliseconds));
+  return Format("%Y-%m-%d %H:%M:%S", LocalTime(std::chrono::system_clock::to_time_t(Time))) + Fraction;
+}

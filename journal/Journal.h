@@ -1,0 +1,58 @@
+#pragma once
+// The journal of one run: every line the log shows, and notes of what the log
+// leaves out, each with the local date and time to the millisecond in front.
+// One new file per run, named by the run's start time; an existing journal is
+// never overwritten. A line is written and flushed to the system before
+// Write returns, so a crash or kill -9 loses none that was shown. A journal
+// that cannot be written stops for good and says so once: the run goes on
+// without it, never slowed and never interrupted by it.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class TJournal {
+ public:
+  using TWallClock = std::function<std::chrono::system_clock::time_point()>;
+  // Told once, with the reason in one sentence, when the journal stops.
+  // Called on the thread whose write failed (or the constructing one).
+  using TStopHandler = std::function<void(const std::string& Why)>;
+
+  // Starts a journal in Folder (created, as the only user's, when missing).
+  explicit TJournal(std::filesystem::path Folder, TStopHandler OnStopped = {},
+                    TWallClock Now = std::chrono::system_clock::now);
+  ~TJournal();
+  TJournal(const TJournal&) = delete;
+  TJournal& operator=(const TJournal&) = delete;
+
+  // $XDG_STATE_HOME/tovrin-kesmar/journal (~/.local/state/... when unset or
+  // not absolute); on Windows %LOCALAPPDATA%\tovrin-kesmar\journal.
+  static std::filesystem::path DefaultFolder();
+
+  // One line as the log shows it. Safe from any thread; lines keep the order
+  // of the calls.
+  void Write(const std::string& Line);
+  // Something the log leaves out (version, the port Init resolved, why an
+  // open failed); marked with "# " so it cannot be taken for a log line.
+  void Note(const std::string& Text);
+
+  // False once the journal has stopped (or never started).
+  bool Writing() const;
+  // The file of this run; empty when none could be made.
+  const std::filesystem::path& Path() const { return FPath; }
+  const std::filesystem::path& Folder() const { return FFolder; }
+
+ private:
+  void Append(const char* Marker, const std::string& Text);
+  void Stop(std::unique_lock<std::mutex>& Lock, const std::string& Why);
+  std::string Stamp() const;
+
+  std::filesystem::path FFolder;
+  std::filesystem::path FPath;
+  TStopHandler FOnStopped;
+  TWallClock FNow;
+  mutable std::mutex FLock;
+  int FFile = -1;
+  long long FSize = 0;  // bytes of whole lines written
+};

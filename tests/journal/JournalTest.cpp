@@ -1,0 +1,216 @@
+// The journal on a real file system: what a line looks like in the file, the
+// file's name and that no journal is ever overwritten, where it lives, and
+// that a journal which cannot be written stops once and quietly.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "Journal.h"
+#include "TemporaryFolder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2026-12-15 09:31:22.045 in UTC.
+const std::chrono::system_clock::time_point kStart = std::chrono::system_clock::from_time_t(1797327082) + 45ms;
+
+TJournal::TWallClock FixedClock(std::chrono::system_clock::time_point Time) {
+  return [Time] { return Time; };
+}
+
+std::string Contents(const std::filesystem::path& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+class JournalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    ::unsetenv("TZ");
+    ::tzset();
+  }
+
+  TTemporaryFolder Temporary;
+  std::vector<std::string> Stops;
+  TJournal::TStopHandler Record = [this](const std::string& Why) { Stops.push_back(Why); };
+};
+
+TEST_F(JournalTest, LinesAndNotesCarryLocalTimeToTheMillisecond) {
+  TJournal Journal(Temporary.Path() / "journal", Record, FixedClock(kStart));
+  Journal.Note("kesmar-console 1.0.0");
+  Journal.Write("209 : ->STATUS");
+  Journal.Write("Ошибка : 107 : Timeout of response is over");
+  // On disk as soon as Write returns: a kill -9 now loses nothing.
+  EXPECT_EQ(Contents(Journal.Path()),
+            "2026-12-15 09:31:22.045 # kesmar-console 1.0.0\n"
+            "2026-12-15 09:31:22.045 209 : ->STATUS\n"
+            "2026-12-15 09:31:22.045 Ошибка : 107 : Timeout of response is over\n");
+  EXPECT_EQ(Journal.Path(), Temporary.Path() / "journal" / "2026-12-15_09-31-22.log");
+  EXPECT_TRUE(Journal.Writing());
+  EXPECT_TRUE(Stops.empty());
+}
+
+TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {
+  ::setenv("TZ", "MSK-3", 1);
+  ::tzset();
+  std::chrono::system_clock::time_point Now = kStart;
+  TJournal Journal(Temporary.Path(), Record, [&Now] { return Now; });
+  Now += 999ms;  // 09:31:23.044 UTC
+  Journal.Write("a");
+  Now += 1ms;
+  Journal.Write("b");
+  EXPECT_EQ(Contents(Journal.Path()), "2026-12-15 12:31:23.044 a\n2026-12-15 12:31:23.045 b\n");
+  EXPECT_EQ(Journal.Path().filename(), "2026-12-15_12-31-22.log");
+}
+
+TEST_F(JournalTest, RunsOfTheSameSecondGetTheirOwnFiles) {
+  const std::filesystem::path Taken = Temporary.Path() / "2026-12-15_09-31-22.log";
+  std::ofstream(Taken) << "an earlier run\n";
+  TJournal Second(Temporary.Path(), Record, FixedClock(kStart));
+  TJournal Third(Temporary.Path(), Record, FixedClock(kStart + 500ms));
+  Second.Write("second");
+  Third.Write("third");
+  EXPECT_EQ(Contents(Taken), "an earlier run\n");
+  EXPECT_EQ(Second.Path().filename(), "2026-12-15_09-31-22-2.log");
+  EXPECT_EQ(Third.Path().filename(), "2026-12-15_09-31-22-3.log");
+  EXPECT_EQ(Contents(Third.Path()), "2026-12-15 09:31:22.545 third\n");
+}
+
+TEST_F(JournalTest, AJournalNamedLikeALinkIsNotFollowed) {
+  // A link in the journal's place must not let a run write elsewhere.
+  const std::filesystem::path Elsewhere = Temporary.Path() / "elsewhere";
+  std::ofstream(Elsewhere) << "keep\n";
+  std::filesystem::create_directory(Temporary.Path() / "journal");
+  std::filesystem::create_symlink(Elsewhere, Temporary.Path() / "journal" / "2026-12-15_09-31-22.log");
+  TJournal Journal(Temporary.Path() / "journal", Record, FixedClock(kStart));
+  Journal.Write("line");
+  EXPECT_EQ(Contents(Elsewhere), "keep\n");
+  EXPECT_EQ(Journal.Path().filename(), "2026-12-15_09-31-22-2.log");
+}
+
+TEST_F(JournalTest, MissingFoldersAreMadeForThisUserOnly) {
+  const std::filesystem::path Folder = Temporary.Path() / "state" / "tovrin-kesmar" / "journal";
+  TJournal Journal(Folder, Record, FixedClock(kStart));
+  ASSERT_TRUE(Journal.Writing());
+  for (const std::filesystem::path& Made : {Folder, Folder.parent_path(), Folder.parent_path().parent_path()})
+    EXPECT_EQ(std::filesystem::status(Made).permissions(), std::filesystem::perms::owner_all) << Made;
+}
+
+TEST_F(JournalTest, LinesFromSeveralThreadsStayWhole) {
+  TJournal Journal(Temporary.Path(), Record);
+  std::vector<std::thread> Writers;
+  for (int Writer = 0; Writer < 4; ++Writer)
+    Writers.emplace_back([&Journal, Writer] {
+      for (int Line = 0; Line < 500; ++Line) Journal.Write(std::string(40, static_cast<char>('a' + Writer)));
+    });
+  for (std::thread& Writer : Writers) Writer.join();
+  std::istringstream Lines(Contents(Journal.Path()));
+  int Count = 0;
+  for (std::string Line; std::getline(Lines, Line); ++Count) {
+    ASSERT_EQ(Line.size(), 24u + 40u) << Line;
+    EXPECT_EQ(Line.substr(24), std::string(40, Line[24])) << Line;
+  }
+  EXPECT_EQ(Count, 2000);
+}
+
+struct TFolderCase {
+  const char* Name;
+  const char* XdgStateHome;  // nullptr: unset
+  const char* Expected;      // under the test's HOME
+};
+
+const TFolderCase kFolderCases[] = {
+    {"xdg_state_home", "/state", "/state/tovrin-kesmar/journal"},
+    {"unset_means_local_state", nullptr, "HOME/.local/state/tovrin-kesmar/journal"},
+    {"empty_means_local_state", "", "HOME/.local/state/tovrin-kesmar/journal"},
+    {"relative_is_ignored", "state", "HOME/.local/state/tovrin-kesmar/journal"},
+};
+
+class JournalFolderTest : public testing::TestWithParam<TFolderCase> {};
+
+TEST_P(JournalFolderTest, FollowsTheDesktopsStateFolder) {
+  const char* SavedHome = std::getenv("HOME");
+  const char* SavedState = std::getenv("XDG_STATE_HOME");
+  const std::string Home = SavedHome ? SavedHome : "";
+  const std::string State = SavedState ? SavedState : "";
+  ::setenv("HOME", "/home/operator", 1);
+  if (GetParam().XdgStateHome)
+    ::setenv("XDG_STATE_HOME", GetParam().XdgStateHome, 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+  std::string Expected = GetParam().Expected;
+  if (Expected.rfind("HOME", 0) == 0) Expected = "/home/operator" + Expected.substr(4);
+  EXPECT_EQ(TJournal::DefaultFolder(), std::filesystem::path(Expected));
+  SavedHome ? ::setenv("HOME", Home.c_str(), 1) : ::unsetenv("HOME");
+  SavedState ? ::setenv("XDG_STATE_HOME", State.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, JournalFolderTest, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<TFolderCase>& Case) { return Case.param.Name; });
+
+// A journal that cannot start: it says why once, and every later line is
+// dropped at once without another word.
+TEST_F(JournalTest, FolderThatIsAFileStopsTheJournalOnce) {
+  const std::filesystem::path File = Temporary.Path() / "journal";
+  std::ofstream(File) << "not a folder\n";
+  TJournal Journal(File / "more", Record, FixedClock(kStart));
+  for (int Line = 0; Line < 3; ++Line) Journal.Write("209 : ->STATUS");
+  Journal.Note("never written");
+  EXPECT_FALSE(Journal.Writing());
+  EXPECT_TRUE(Journal.Path().empty());
+  ASSERT_EQ(Stops.size(), 1u);
+  EXPECT_NE(Stops[0].find(File.string()), std::string::npos) << Stops[0];
+  EXPECT_EQ(Contents(File), "not a folder\n");
+}
+
+TEST_F(JournalTest, FolderWithoutWritePermissionStopsTheJournalOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the unprivileged run checks this";
+  std::filesystem::create_directory(Temporary.Path() / "locked");
+  std::filesystem::permissions(Temporary.Path() / "locked", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+  TJournal Journal(Temporary.Path() / "locked", Record, FixedClock(kStart));
+  Journal.Write("209 : ->STATUS");
+  EXPECT_FALSE(Journal.Writing());
+  ASSERT_EQ(Stops.size(), 1u);
+  EXPECT_NE(Stops[0].find("Permission denied"), std::string::npos) << Stops[0];
+}
+
+// The file system refuses more bytes part-way through a line (here the
+// process's file size limit, as a full disk would): the journal keeps the
+// whole lines before it, says why once and drops the rest at once. Runs in a
+// child process, which alone gets the limit.
+bool KeepsWholeLinesUnderSizeLimit(const std::filesystem::path& Folder) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit Limit{100, 100};
+  ::setrlimit(RLIMIT_FSIZE, &Limit);
+  std::vector<std::string> Stops;
+  TJournal Journal(Folder, [&Stops](const std::string& Why) { Stops.push_back(Why); }, FixedClock(kStart));
+  for (int Line = 0; Line < 10; ++Line) Journal.Write("306 : Upper bills. Withdraw:12 Dispensed:12");
+  const std::string Kept = Contents(Journal.Path());
+  std::fprintf(stderr, "kept \"%s\", %zu stops: %s\n", Kept.c_str(), Stops.size(), Stops.empty() ? "" : Stops[0].c_str());
+  std::fflush(stderr);
+  return Kept == "2026-12-15 09:31:22.045 306 : Upper bills. Withdraw:12 Dispensed:12\n" && !Journal.Writing() &&
+         Stops.size() == 1 && Stops[0].find("File too large") != std::string::npos;
+}
+
+TEST_F(JournalTest, WriteFailureKeepsWholeLinesAndStopsOnce) {
+  EXPECT_EXIT(std::_Exit(KeepsWholeLinesUnderSizeLimit(Temporary.Path()) ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
