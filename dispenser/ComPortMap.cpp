@@ -43,15 +43,15 @@ std::string ComPortFallbackDevice(unsigned PortNumber) {
   return "/dev/ttyS" + std::to_string(PortNumber - 1);
 }
 
-std::string ResolveComPort(unsigned PortNumber, const std::string& Directory) {
+TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) {
   if (!Directory.empty()) {
     std::string Entry = ComPortMapEntry(Directory, PortNumber);
     struct stat Status {};
     // lstat, not stat: a link whose device is gone still names this port,
     // and opening it must fail rather than fall back to another device.
-    if (::lstat(Entry.c_str(), &Status) == 0) return Entry;
+    if (::lstat(Entry.c_str(), &Status) == 0) return {std::move(Entry), true, {}};
   }
-  return ComPortFallbackDevice(PortNumber);
+  return {ComPortFallbackDevice(PortNumber), false, {}};
 }
 
-std::string ResolveComPort(unsigned PortNumber) { return ResolveComPort(PortNumber, ComPortMapDirectory()); }
+TComPortRoute ResolveComPort(unsigned PortNumber) { return ResolveComPort(PortNumber, ComPortMapDirectory()); }

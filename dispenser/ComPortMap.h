@@ -27,9 +27,16 @@ std::string ComPortMapEntry(const std::string& Directory, unsigned PortNumber);
 // The device a port uses when the map has no entry for it: /dev/ttyS(N-1).
 std::string ComPortFallbackDevice(unsigned PortNumber);
 
-// The path to open for port PortNumber: its map entry in Directory when that
-// exists (a link counts even when its device is gone: the open then fails),
+// Where a port number leads.
+struct TComPortRoute {
+  std::string Path;      // the map entry, or the fallback device
+  bool FromMap = false;  // Path is the map entry
+  std::string Refusal;   // why the map will not lead anywhere; empty when Path is to be opened
+};
+
+// The route of port PortNumber: its map entry in Directory when that exists
+// (a link counts even when its device is gone: the open then fails),
 // otherwise the fallback device.
-std::string ResolveComPort(unsigned PortNumber, const std::string& Directory);
+TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory);
 // The same, with the map directory of this process's environment.
-std::string ResolveComPort(unsigned PortNumber);
+TComPortRoute ResolveComPort(unsigned PortNumber);

@@ -60,7 +60,9 @@ TLinuxSerialService::TPort* TLinuxSerialService::Find(THandle Handle) {
 TSerialService::THandle TLinuxSerialService::Open(const std::string& DeviceName) {
   const auto PortNumber = ParseComPortName(DeviceName);
   if (!PortNumber) return kInvalidHandle;
-  TSerialDevice Device = TSerialDevice::Open(ResolveComPort(*PortNumber));
+  const TComPortRoute Route = ResolveComPort(*PortNumber);
+  if (!Route.Refusal.empty()) return kInvalidHandle;
+  TSerialDevice Device = TSerialDevice::Open(Route.Path);
   if (!Device.IsOpen()) return kInvalidHandle;
   const THandle Handle = Device.Descriptor();
   FPorts[Handle] = TPort{std::move(Device), TTimeouts{}};

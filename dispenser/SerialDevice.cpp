@@ -3,40 +3,88 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
+
+#include "ProcessTable.h"
+
+namespace {
+
+// Each open of /dev/ptmx makes a new pseudo-terminal: there is no port behind it.
+const dev_t kMultiplexer = makedev(5, 2);
+
+// Why the open terminal Descriptor is not a port to use, if it is not.
+std::string RefusalOf(int Descriptor, const std::string& Path) {
+  struct stat Status {};
+  if (::fstat(Descriptor, &Status) != 0) return {};
+  if (Status.st_rdev == kMultiplexer)
+    return Path + " is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port";
+  if (const std::optional<pid_t> Session = ProcessControlledBy(Status.st_rdev))
+    return Path + " is the controlling terminal of " + ProcessLabel(*Session) +
+           ", a login session's terminal, not a port";
+  return {};
+}
+
+}  // namespace
+
+TSerialDevice TSerialDevice::Failed(int Error, std::string Refusal) {
+  TSerialDevice Device;
+  Device.FOpenError = Error;
+  Device.FRefusal = std::move(Refusal);
+  return Device;
+}
 
 TSerialDevice TSerialDevice::Open(const std::string& Path) {
   // O_NONBLOCK: the open must not wait for carrier, and poll does all the
   // waiting afterwards.
   TSerialDevice Device(::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!Device.IsOpen() || !::isatty(Device.FDescriptor)) return {};
+  if (!Device.IsOpen()) return Failed(errno);
+  if (!::isatty(Device.FDescriptor)) return Failed(errno);
+  // Checked on the open descriptor, so the answer is about the device held.
+  if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty())
+    return Failed(0, std::move(Refusal));
   // root ignores TIOCEXCL, so the advisory lock is what keeps a second
   // program out; it comes first because two programs can race between open
   // and TIOCEXCL.
-  if (::flock(Device.FDescriptor, LOCK_EX | LOCK_NB) != 0) return {};
-  if (::ioctl(Device.FDescriptor, TIOCEXCL) != 0) return {};
+  if (::flock(Device.FDescriptor, LOCK_EX | LOCK_NB) != 0) return Failed(errno);
+  if (::ioctl(Device.FDescriptor, TIOCEXCL) != 0) return Failed(errno);
   Device.FExclusive = true;
+  termios Found{};
+  if (::tcgetattr(Device.FDescriptor, &Found) != 0) return Failed(errno);
+  Device.FFound = Found;
   return Device;
 }
 
 TSerialDevice::~TSerialDevice() { Release(); }
 
 TSerialDevice::TSerialDevice(TSerialDevice&& Other) noexcept
-    : FDescriptor(std::exchange(Other.FDescriptor, -1)), FExclusive(std::exchange(Other.FExclusive, false)) {}
+    : FDescriptor(std::exchange(Other.FDescriptor, -1)),
+      FExclusive(std::exchange(Other.FExclusive, false)),
+      FFound(std::exchange(Other.FFound, std::nullopt)),
+      FOpenError(Other.FOpenError),
+      FRefusal(std::move(Other.FRefusal)) {}
 
 TSerialDevice& TSerialDevice::operator=(TSerialDevice&& Other) noexcept {
   if (this != &Other) {
     Release();
     FDescriptor = std::exchange(Other.FDescriptor, -1);
     FExclusive = std::exchange(Other.FExclusive, false);
+    FFound = std::exchange(Other.FFound, std::nullopt);
+    FOpenError = Other.FOpenError;
+    FRefusal = std::move(Other.FRefusal);
   }
   return *this;
 }
 
 void TSerialDevice::Release() {
   if (FDescriptor < 0) return;
+  // The port is left as it was found. TCSANOW: waiting for the output to
+  // drain could wait forever on a far end that no longer reads.
+  if (FFound) ::tcsetattr(FDescriptor, TCSANOW, &*FFound);
   // Exclusive mode belongs to the terminal, not to this descriptor: leave it
   // so that the next program can open the port.
   if (FExclusive) ::ioctl(FDescriptor, TIOCNXCL);
@@ -44,4 +92,5 @@ void TSerialDevice::Release() {
   ::close(FDescriptor);
   FDescriptor = -1;
   FExclusive = false;
+  FFound.reset();
 }

@@ -1,14 +1,20 @@
 #pragma once
-// One serial device held for exclusive use. The owner closes the descriptor,
-// drops the lock and leaves exclusive mode when it goes, so no failure path
-// can leak the port.
+// One serial device held for exclusive use. The owner puts the terminal
+// settings back as it found them, leaves exclusive mode, drops the lock and
+// closes the descriptor when it goes, so no failure path can leak the port
+// or leave it changed.
+#include <termios.h>
+
+#include <optional>
 #include <string>
 
 class TSerialDevice {
  public:
   // Opens Path read-write and non-blocking, never as the controlling
-  // terminal; it must be a terminal that no one else holds. A device that
-  // does not own a descriptor (IsOpen false) when that fails.
+  // terminal; it must be a terminal that no one else holds, that is no
+  // process's controlling terminal (a login session's terminal is not a
+  // port) and that is not the pseudo-terminal multiplexer. When that fails,
+  // a device that owns no descriptor (IsOpen false) that tells why.
   static TSerialDevice Open(const std::string& Path);
 
   TSerialDevice() = default;
@@ -21,10 +27,20 @@ class TSerialDevice {
   bool IsOpen() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
 
+  // Why Open failed: the errno of the failing step (ENOTTY for a file that is
+  // not a terminal), or 0 when the device was refused on purpose; then
+  // Refusal says why in one sentence.
+  int OpenError() const { return FOpenError; }
+  const std::string& Refusal() const { return FRefusal; }
+
  private:
   explicit TSerialDevice(int Descriptor) : FDescriptor(Descriptor) {}
+  static TSerialDevice Failed(int Error, std::string Refusal = {});
   void Release();
 
   int FDescriptor = -1;
   bool FExclusive = false;
+  std::optional<termios> FFound;  // the settings before the open, put back on release
+  int FOpenError = 0;
+  std::string FRefusal;
 };

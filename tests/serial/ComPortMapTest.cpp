@@ -77,32 +77,32 @@ TEST(ComPortMap, EntryIsNamedInDecimal) {
 
 TEST(ComPortMap, UnmappedPortFallsBackToTtyS) {
   const std::string Empty = std::filesystem::temp_directory_path() / "kesmar-no-such-map";
-  EXPECT_EQ(ResolveComPort(1, Empty), "/dev/ttyS0");
-  EXPECT_EQ(ResolveComPort(2, Empty), "/dev/ttyS1");
-  EXPECT_EQ(ResolveComPort(255, Empty), "/dev/ttyS254");
-  EXPECT_EQ(ResolveComPort(3, ""), "/dev/ttyS2");
+  EXPECT_EQ(ResolveComPort(1, Empty).Path, "/dev/ttyS0");
+  EXPECT_EQ(ResolveComPort(2, Empty).Path, "/dev/ttyS1");
+  EXPECT_EQ(ResolveComPort(255, Empty).Path, "/dev/ttyS254");
+  EXPECT_EQ(ResolveComPort(3, "").Path, "/dev/ttyS2");
 }
 
 TEST(ComPortMap, EntryWinsEvenWhenItsDeviceIsGone) {
   TTemporaryConfigHome Home;
   const std::string Dangling = Home.MapPort(5, Home.Root() + "/unplugged-adapter");
-  EXPECT_EQ(ResolveComPort(5), Dangling);
+  EXPECT_EQ(ResolveComPort(5).Path, Dangling);
   // Other ports keep their fallback.
-  EXPECT_EQ(ResolveComPort(6), "/dev/ttyS5");
+  EXPECT_EQ(ResolveComPort(6).Path, "/dev/ttyS5");
 }
 
 TEST(ComPortMap, EntryMayBeTheDeviceItself) {
   TTemporaryConfigHome Home;
   const std::string Entry = ComPortMapEntry(Home.PortsDirectory(), 9);
   std::ofstream(Entry).put('x');
-  EXPECT_EQ(ResolveComPort(9), Entry);
+  EXPECT_EQ(ResolveComPort(9).Path, Entry);
 }
 
 TEST(ComPortMap, HomeConfigWhenXdgConfigHomeUnset) {
   TTemporaryConfigHome Home(TTemporaryConfigHome::TVia::Home);
   EXPECT_EQ(ComPortMapDirectory(), Home.Root() + "/.config/tovrin-kesmar/ports");
   const std::string Link = Home.MapPort(4, "/dev/null");
-  EXPECT_EQ(ResolveComPort(4), Link);
+  EXPECT_EQ(ResolveComPort(4).Path, Link);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Why a COM port number can or cannot be opened, in words an operator can
+// act on: where the number leads, and what stands in the way. Portable: each
+// system's serial layer gives its own implementation.
+#include <string>
+
+enum class TPortProblem { None, NoSuchDevice, PermissionDenied, Busy, NotASerialDevice, Refused, Other };
+
+struct TPortDiagnosis {
+  unsigned PortNumber = 0;
+  std::string Path;      // what was tried: the map entry, or the fallback device
+  bool FromMap = false;  // Path is the map entry
+  std::string Device;    // where Path leads (canonical device path), empty when it leads nowhere
+  TPortProblem Problem = TPortProblem::None;
+  int Error = 0;         // errno of the failing step, 0 when none
+  std::string Holder;    // who holds a busy port, e.g. "kesmar-console (pid 4242)", when the system tells; else empty
+  std::string Reason;    // one plain sentence: what is wrong and the remedy; empty when nothing is
+};
+
+// Where port PortNumber leads, without opening it: the problems that show
+// without an open (a refused map entry, a missing device, a file or folder
+// that is no device).
+TPortDiagnosis DescribePort(unsigned PortNumber);
+
+// Opens and closes port PortNumber exactly as the driver would, and says why
+// it cannot.
+TPortDiagnosis DiagnosePort(unsigned PortNumber);

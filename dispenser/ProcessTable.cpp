@@ -1,0 +1,126 @@
+#include "ProcessTable.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pseudo-terminal slaves are major 136, numbered by their minor; every
+// master is opened through /dev/ptmx (5, 2).
+constexpr unsigned kPtsMajor = 136;
+const dev_t kMultiplexer = makedev(5, 2);
+
+std::optional<pid_t> PidOf(const std::string& Name) {
+  pid_t Pid = 0;
+  const auto [End, Error] = std::from_chars(Name.data(), Name.data() + Name.size(), Pid);
+  if (Error != std::errc() || End != Name.data() + Name.size() || Pid <= 0) return std::nullopt;
+  return Pid;
+}
+
+// Calls Visit for every process in /proc until it returns true; that process.
+std::optional<pid_t> FindProcess(const std::function<bool(pid_t)>& Visit) {
+  std::error_code Error;
+  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc", Error)) {
+    const std::optional<pid_t> Pid = PidOf(Entry.path().filename().string());
+    if (Pid && Visit(*Pid)) return Pid;
+  }
+  return std::nullopt;
+}
+
+std::string ProcPath(pid_t Pid, const std::string& Rest) { return "/proc/" + std::to_string(Pid) + "/" + Rest; }
+
+// The pseudo-terminal index of a master descriptor, from its fdinfo.
+std::optional<unsigned> MasterIndex(pid_t Pid, const std::string& Descriptor) {
+  std::ifstream Info(ProcPath(Pid, "fdinfo/" + Descriptor));
+  std::string Line;
+  constexpr std::string_view kKey = "tty-index:";
+  while (std::getline(Info, Line))
+    if (Line.starts_with(kKey)) return static_cast<unsigned>(std::stoul(Line.substr(kKey.size())));
+  return std::nullopt;
+}
+
+bool IsPseudoTerminal(dev_t Device) { return major(Device) == kPtsMajor; }
+
+struct TOpenDevices {
+  bool Device = false;  // has the device itself open
+  bool Master = false;  // has its pseudo-terminal master open
+};
+
+TOpenDevices OpenDevicesOf(pid_t Pid, dev_t Device) {
+  TOpenDevices Found;
+  std::error_code Error;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(ProcPath(Pid, "fd"), Error)) {
+    struct stat Status {};
+    if (::stat(Entry.path().c_str(), &Status) != 0 || !S_ISCHR(Status.st_mode)) continue;
+    if (Status.st_rdev == Device) Found.Device = true;
+    if (IsPseudoTerminal(Device) && Status.st_rdev == kMultiplexer &&
+        MasterIndex(Pid, Entry.path().filename().string()) == minor(Device))
+      Found.Master = true;
+  }
+  return Found;
+}
+
+}  // namespace
+
+std::string ProcessLabel(pid_t Pid) {
+  std::string Name;
+  std::getline(std::ifstream(ProcPath(Pid, "comm")), Name);
+  if (Name.empty()) Name = "a process";
+  return Name + " (pid " + std::to_string(Pid) + ")";
+}
+
+std::optional<pid_t> FlockHolder(dev_t FileSystem, ino_t Inode) {
+  // Lines read: "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953269 0 EOF";
+  // a waiting request has "->" after the number and holds nothing.
+  std::ifstream Locks("/proc/locks");
+  std::string Line;
+  while (std::getline(Locks, Line)) {
+    std::istringstream Fields(Line);
+    std::string Number, Kind, Advisory, Mode, Pid, File;
+    Fields >> Number >> Kind >> Advisory >> Mode >> Pid >> File;
+    if (Kind != "FLOCK" || Mode != "WRITE") continue;
+    unsigned Major = 0, Minor = 0;
+    unsigned long long Node = 0;
+    if (std::sscanf(File.c_str(), "%x:%x:%llu", &Major, &Minor, &Node) != 3) continue;
+    if (makedev(Major, Minor) == FileSystem && Node == Inode) return PidOf(Pid);
+  }
+  return std::nullopt;
+}
+
+std::optional<pid_t> ProcessWithDeviceOpen(dev_t Device) {
+  const pid_t Self = ::getpid();
+  return FindProcess([&](pid_t Pid) {
+    if (Pid == Self) return false;
+    const TOpenDevices Found = OpenDevicesOf(Pid, Device);
+    return Found.Device && !Found.Master;
+  });
+}
+
+std::optional<pid_t> ProcessControlledBy(dev_t Device) {
+  return FindProcess([&](pid_t Pid) {
+    // "pid (name) state ppid pgrp session tty_nr ...": the name may hold
+    // blanks and parentheses, so the fields are counted after the last ')'.
+    std::string Stat;
+    std::getline(std::ifstream(ProcPath(Pid, "stat")), Stat);
+    const std::size_t NameEnd = Stat.rfind(')');
+    if (NameEnd == std::string::npos) return false;
+    std::istringstream Fields(Stat.substr(NameEnd + 1));
+    std::string State;
+    long long Parent = 0, Group = 0, Session = 0, Terminal = 0;
+    if (!(Fields >> State >> Parent >> Group >> Session >> Terminal) || Terminal == 0) return false;
+    // tty_nr packs the device number as the kernel's old encoding does.
+    const unsigned Major = static_cast<unsigned>((Terminal >> 8) & 0xfff);
+    const unsigned Minor = static_cast<unsigned>((Terminal & 0xff) | ((Terminal >> 12) & 0xfff00));
+    return makedev(Major, Minor) == Device;
+  });
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What /proc tells about the processes that use a terminal device: who holds
+// it, whose far end it is, whose login session it belongs to. Every answer
+// is "unknown" (nullopt) where /proc does not tell, e.g. for processes of
+// other users under a hidden /proc.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+// A process as the messages name it: "kesmar-console (pid 4242)".
+std::string ProcessLabel(pid_t Pid);
+
+// The process that holds an exclusive advisory lock (flock) on the file with
+// this inode, from /proc/locks.
+std::optional<pid_t> FlockHolder(dev_t FileSystem, ino_t Inode);
+
+// A process other than this one that has the character device Device open,
+// leaving out the far end of a pseudo-terminal (the holder of its master):
+// that is the device itself, not a program using the port.
+std::optional<pid_t> ProcessWithDeviceOpen(dev_t Device);
+
+// A process whose controlling terminal is the character device Device.
+std::optional<pid_t> ProcessControlledBy(dev_t Device);

@@ -1,0 +1,175 @@
+// Why a port cannot be opened, over real pseudo-terminals, map entries,
+// files and folders, and as an ordinary user where root would not show it.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "OrdinaryUser.h"
+#include "PortDiagnosis.h"
+#include "PseudoTerminal.h"
+#include "SerialDevice.h"
+#include "TemporaryConfigHome.h"
+
+namespace {
+
+constexpr unsigned kPort = 5;
+
+// What the map entry of kPort leads to.
+enum class TTarget { FreePseudoTerminal, Missing, RegularFile, Folder, NotATerminal };
+
+struct TDiagnosisCase {
+  const char* Name;
+  TTarget Target;
+  TPortProblem Problem;
+  const char* ReasonHas;  // a phrase the reason must hold; empty: no reason
+};
+
+const TDiagnosisCase kDiagnosisCases[] = {
+    {"FreePseudoTerminal", TTarget::FreePseudoTerminal, TPortProblem::None, ""},
+    {"DanglingLinkNamesItsTarget", TTarget::Missing, TPortProblem::NoSuchDevice, "unplugged-adapter) does not exist"},
+    {"RegularFile", TTarget::RegularFile, TPortProblem::NotASerialDevice, "a regular file, not a serial device"},
+    {"Folder", TTarget::Folder, TPortProblem::NotASerialDevice, "a folder, not a serial device"},
+    {"CharacterDeviceThatIsNoTerminal", TTarget::NotATerminal, TPortProblem::NotASerialDevice,
+     "/dev/null, which is not a terminal, not a serial device"},
+};
+
+class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
+ protected:
+  std::string Arrange(TTarget Target) {
+    switch (Target) {
+      case TTarget::FreePseudoTerminal: return Pty.SlavePath();
+      case TTarget::Missing: return Home.Root() + "/unplugged-adapter";
+      case TTarget::RegularFile: std::ofstream(Home.Root() + "/notes.txt") << "not a port\n"; return Home.Root() + "/notes.txt";
+      case TTarget::Folder: return Home.Root();
+      case TTarget::NotATerminal: return "/dev/null";
+    }
+    return {};
+  }
+
+  TTemporaryConfigHome Home;
+  TPseudoTerminal Pty;
+};
+
+TEST_P(PortDiagnosisTarget, SaysWhatTheEntryLeadsTo) {
+  const TDiagnosisCase& Case = GetParam();
+  const std::string Target = Arrange(Case.Target);
+  const std::string Entry = Home.MapPort(kPort, Target);
+
+  const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
+  EXPECT_EQ(Diagnosis.PortNumber, kPort);
+  EXPECT_EQ(Diagnosis.Path, Entry);
+  EXPECT_TRUE(Diagnosis.FromMap);
+  EXPECT_EQ(Diagnosis.Problem, Case.Problem) << Diagnosis.Reason;
+  if (Case.Target == TTarget::Missing)
+    EXPECT_EQ(Diagnosis.Device, "");
+  else
+    EXPECT_EQ(Diagnosis.Device, std::filesystem::canonical(Target).string());
+  if (*Case.ReasonHas == '\0')
+    EXPECT_EQ(Diagnosis.Reason, "");
+  else
+    EXPECT_NE(Diagnosis.Reason.find(Case.ReasonHas), std::string::npos) << Diagnosis.Reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(MapEntries, PortDiagnosisTarget, testing::ValuesIn(kDiagnosisCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(PortDiagnosis, UnmappedPortNamesTheFallbackDeviceAndHowToMapOne) {
+  TTemporaryConfigHome Home;
+  // No machine has 200 classic serial ports.
+  const TPortDiagnosis Diagnosis = DiagnosePort(200);
+  EXPECT_EQ(Diagnosis.Path, "/dev/ttyS199");
+  EXPECT_FALSE(Diagnosis.FromMap);
+  EXPECT_EQ(Diagnosis.Problem, TPortProblem::NoSuchDevice);
+  EXPECT_EQ(Diagnosis.Error, ENOENT);
+  EXPECT_NE(Diagnosis.Reason.find("/dev/ttyS199 does not exist"), std::string::npos) << Diagnosis.Reason;
+  EXPECT_NE(Diagnosis.Reason.find("ln -s /dev/ttyUSB0 " + Home.Root() + "/tovrin-kesmar/ports/com200"),
+            std::string::npos)
+      << Diagnosis.Reason;
+}
+
+TEST(PortDiagnosis, DescribingOpensNothing) {
+  TTemporaryConfigHome Home;
+  TPseudoTerminal Pty;
+  Home.MapPort(kPort, Pty.SlavePath());
+  const TSerialDevice Held = TSerialDevice::Open(Pty.SlavePath());
+  ASSERT_TRUE(Held.IsOpen());
+  // A held port is busy to an open, but describing it needs no open.
+  const TPortDiagnosis Description = DescribePort(kPort);
+  EXPECT_EQ(Description.Problem, TPortProblem::None) << Description.Reason;
+  EXPECT_EQ(Description.Device, Pty.SlavePath());
+}
+
+TEST(PortDiagnosis, BusyPortNamesTheProcessThatHoldsIt) {
+  TTemporaryConfigHome Home;
+  TPseudoTerminal Pty;
+  Home.MapPort(kPort, Pty.SlavePath());
+  int Ready[2];
+  int Stop[2];
+  ASSERT_EQ(::pipe(Ready), 0);
+  ASSERT_EQ(::pipe(Stop), 0);
+  const pid_t Holder = ::fork();
+  if (Holder == 0) {
+    {
+      const TSerialDevice Held = TSerialDevice::Open(Pty.SlavePath());
+      const char Answer = Held.IsOpen() ? 'y' : 'n';
+      (void)!::write(Ready[1], &Answer, 1);
+      char Ignored;
+      (void)!::read(Stop[0], &Ignored, 1);
+    }  // released as the driver's close does, before the holder ends
+    ::_exit(0);
+  }
+  char Answer = 0;
+  ASSERT_EQ(::read(Ready[0], &Answer, 1), 1);
+  ASSERT_EQ(Answer, 'y');
+
+  const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
+  EXPECT_EQ(Diagnosis.Problem, TPortProblem::Busy);
+  EXPECT_TRUE(Diagnosis.Error == EWOULDBLOCK || Diagnosis.Error == EBUSY) << Diagnosis.Error;
+  EXPECT_TRUE(Diagnosis.Holder.ends_with("(pid " + std::to_string(Holder) + ")")) << Diagnosis.Holder;
+  EXPECT_NE(Diagnosis.Reason.find("in use by " + Diagnosis.Holder), std::string::npos) << Diagnosis.Reason;
+
+  (void)!::write(Stop[1], "x", 1);
+  ::waitpid(Holder, nullptr, 0);
+  for (int Descriptor : {Ready[0], Ready[1], Stop[0], Stop[1]}) ::close(Descriptor);
+  EXPECT_EQ(DiagnosePort(kPort).Problem, TPortProblem::None) << "free again once its holder is gone";
+}
+
+// The problem and reason an ordinary user is told for Pty, mapped in a map
+// of its own: "<problem number> <reason>".
+std::string DiagnosisAsOrdinaryUser(const TPseudoTerminal& Pty) {
+  return RunAsOrdinaryUser([&] {
+    TTemporaryConfigHome Home;
+    Home.MapPort(kPort, Pty.SlavePath());
+    const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
+    return std::to_string(static_cast<int>(Diagnosis.Problem)) + " " + Diagnosis.Reason;
+  });
+}
+
+TEST(PortDiagnosis, DeviceClosedToThisUserIsPermissionDenied) {
+  TPseudoTerminal Pty;
+  // Closed even to its owner; as root, the child (nobody) is not its owner.
+  ASSERT_EQ(::chmod(Pty.SlavePath().c_str(), 0), 0);
+  const std::string Answer = DiagnosisAsOrdinaryUser(Pty);
+  const std::string Denied = std::to_string(static_cast<int>(TPortProblem::PermissionDenied)) + " ";
+  EXPECT_TRUE(Answer.starts_with(Denied + "this user may not open " + Pty.SlavePath())) << Answer;
+}
+
+TEST(PortDiagnosis, DeviceOfAGroupNamesTheCommandThatJoinsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a device to the dialout group";
+  const group* Dialout = ::getgrnam("dialout");
+  ASSERT_NE(Dialout, nullptr);
+  TPseudoTerminal Pty;
+  ASSERT_EQ(::chown(Pty.SlavePath().c_str(), 0, Dialout->gr_gid), 0);
+  ASSERT_EQ(::chmod(Pty.SlavePath().c_str(), 0660), 0);
+  const std::string Answer = DiagnosisAsOrdinaryUser(Pty);
+  EXPECT_NE(Answer.find("join its group dialout with: sudo usermod -aG dialout \"$USER\", then log in again"),
+            std::string::npos)
+      << Answer;
+}
+
+}  // namespace
