@@ -32,7 +32,7 @@ struct TSample {
 // figure from a failed exchange would mean nothing.
 TSample RunOnce(TBenchPort& Port, const TBenchCommand& Command, std::chrono::milliseconds QuietLine) {
   std::this_thread::sleep_for(QuietLine);
-  const size_t WireBefore = Port.Host().Wire().size();
+  const uint64_t WireBefore = Port.Host().WireMark();
   Port.TakeReports();
   const TSteady::time_point Called = TSteady::now();
   if (!Command.Run(Port.Driver())) {
@@ -42,8 +42,7 @@ TSample RunOnce(TBenchPort& Port, const TBenchCommand& Command, std::chrono::mil
   const TSteady::time_point LastLine = Port.TakeReports().back().At;
   // The device has taken the host's ACK; nothing of this exchange is left.
   if (!Port.Host().WaitUntilIdle(std::chrono::seconds(2))) std::exit(1);
-  const std::vector<TWireEvent> All = Port.Host().Wire();
-  const std::vector<TWireEvent> Wire(All.begin() + static_cast<std::ptrdiff_t>(WireBefore), All.end());
+  const std::vector<TWireEvent> Wire = Port.Host().Wire(WireBefore);
   return {TMilliseconds(LastLine - Called).count(), BytesSent(Wire, TDirection::HostToDevice).size(),
           BytesSent(Wire, TDirection::DeviceToHost).size()};
 }

@@ -3,7 +3,7 @@
 TLineDispenser::TLineDispenser(const TVirtualDispenserConfig& Config) : FDevice(Config) {}
 
 void TLineDispenser::HostWrote(TVirtualLine& Line, std::span<const uint8_t> Bytes, TVirtualTime At) {
-  FWire.push_back({At, TDirection::HostToDevice, {Bytes.begin(), Bytes.end()}});
+  FWire.Add({At, TDirection::HostToDevice, {Bytes.begin(), Bytes.end()}});
   for (const TWireBurst& Burst : FDevice.Receive(Bytes, At)) Deliver(Line, Burst);
 }
 
@@ -12,7 +12,7 @@ void TLineDispenser::SendUnprompted(TVirtualLine& Line, std::vector<uint8_t> Byt
 }
 
 void TLineDispenser::Deliver(TVirtualLine& Line, const TWireBurst& Burst) {
-  FWire.push_back({Burst.At, TDirection::DeviceToHost, Burst.Bytes});
+  FWire.Add({Burst.At, TDirection::DeviceToHost, Burst.Bytes});
   // Byte by byte, each at its own time, so the host's reads see the pacing.
   for (size_t i = 0; i < Burst.Bytes.size(); ++i) Line.Deliver(std::span(&Burst.Bytes[i], 1), Burst.ByteTime(i));
 }

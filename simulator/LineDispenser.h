@@ -20,12 +20,14 @@ class TLineDispenser final : public TLinePeer {
   // Noise from the device at the line's present time.
   void SendUnprompted(TVirtualLine& Line, std::vector<uint8_t> Bytes);
 
-  // Both directions as they were made (device bursts stamped with their start).
-  const std::vector<TWireEvent>& Wire() const { return FWire; }
+  // Both directions as they were made (device bursts stamped with their
+  // start), since a mark that WireMark gave: from the window of the latest.
+  std::vector<TWireEvent> Wire(uint64_t Since = 0) const { return FWire.Since(Since); }
+  uint64_t WireMark() const { return FWire.Mark(); }
 
  private:
   void Deliver(TVirtualLine& Line, const TWireBurst& Burst);
 
   TVirtualDispenser FDevice;
-  std::vector<TWireEvent> FWire;
+  TWireWindow FWire;
 };

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <sys/eventfd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -36,6 +38,13 @@ TFileDescriptor OpenRawSlave(const std::string& SlavePath) {
   if (::tcsetattr(Slave.Get(), TCSANOW, &Settings) != 0) ThrowErrno("tcsetattr");
   return Slave;
 }
+
+// The host's bytes are read at most this far ahead of the time the line
+// could have carried them in; a host that writes faster than the line waits
+// in the pseudo-terminal, as it would at its own serial port.
+constexpr TWireTime kReadAhead = std::chrono::milliseconds(50);
+// How soon to look again when the line is that far behind.
+constexpr std::chrono::milliseconds kCatchUp{10};
 
 timespec ToTimespec(std::chrono::nanoseconds Wait) {
   if (Wait.count() < 0) Wait = {};
@@ -92,9 +101,14 @@ bool TPtyDispenserHost::WaitUntilIdle(std::chrono::milliseconds Timeout) {
   return FIdle.wait_for(Lock, Timeout, [this] { return FStopping || IdleLocked(); }) && !FStopping;
 }
 
-std::vector<TWireEvent> TPtyDispenserHost::Wire() const {
+std::vector<TWireEvent> TPtyDispenserHost::Wire(uint64_t Since) const {
   std::lock_guard Lock(FMutex);
-  return FWire;
+  return FWire.Since(Since);
+}
+
+uint64_t TPtyDispenserHost::WireMark() const {
+  std::lock_guard Lock(FMutex);
+  return FWire.Mark();
 }
 
 termios TPtyDispenserHost::SlaveSettings() const {
@@ -115,41 +129,45 @@ void TPtyDispenserHost::Wake() {
 void TPtyDispenserHost::Run() {
   bool Blocked = false;  // the pseudo-terminal took no more bytes: wait until it can
   for (;;) {
-    timespec Wait{};
-    const timespec* Timeout = nullptr;  // nothing due: wait for the host or a wake-up
+    std::optional<std::chrono::nanoseconds> Wait;  // none: wait for the host or a wake-up
+    size_t Room = 0;
     {
       std::lock_guard Lock(FMutex);
       if (FStopping) return;
+      const TWireTime At = Now();
       if (!Blocked && !FPending.empty()) {
         const TPending& Next = FPending.front();
-        Wait = ToTimespec(Next.Burst.ByteTime(Next.Next) - Now());
-        Timeout = &Wait;
+        Wait = Next.Burst.ByteTime(Next.Next) - At;
       }
+      Room = FDevice.ReceiveRoom(At, kReadAhead);
+      if (Room == 0) Wait = std::min<std::chrono::nanoseconds>(Wait.value_or(kCatchUp), kCatchUp);
     }
-    pollfd Polls[2] = {{FMaster.Get(), static_cast<short>(POLLIN | (Blocked ? POLLOUT : 0)), 0},
+    const timespec Timeout = ToTimespec(Wait.value_or(std::chrono::nanoseconds(0)));
+    pollfd Polls[2] = {{FMaster.Get(), static_cast<short>((Room > 0 ? POLLIN : 0) | (Blocked ? POLLOUT : 0)), 0},
                        {FWake.Get(), POLLIN, 0}};
-    if (::ppoll(Polls, 2, Timeout, nullptr) < 0 && errno != EINTR) return;
+    if (::ppoll(Polls, 2, Wait ? &Timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
     if (Polls[1].revents & POLLIN) {
       uint64_t Count = 0;
       [[maybe_unused]] ssize_t Read = ::read(FWake.Get(), &Count, sizeof Count);
     }
-    if (Polls[0].revents & POLLIN) ReadHost();
+    if (Polls[0].revents & POLLIN) ReadHost(Room);
     Blocked = !WriteDue();
+    PassOnTrace();
     std::lock_guard Lock(FMutex);
     if (IdleLocked()) FIdle.notify_all();
   }
 }
 
-void TPtyDispenserHost::ReadHost() {
+void TPtyDispenserHost::ReadHost(size_t Room) {
+  // One chunk at a time: a host that never stops writing must not keep the
+  // device from answering, nor pile up what it sent.
   uint8_t Buffer[4096];
-  for (;;) {
-    const ssize_t Count = ::read(FMaster.Get(), Buffer, sizeof Buffer);
-    if (Count <= 0) return;  // drained (EAGAIN); the held slave rules out a hang-up
-    std::lock_guard Lock(FMutex);
-    const TWireTime At = Now();
-    Record({At, TDirection::HostToDevice, {Buffer, Buffer + Count}});
-    Schedule(FDevice.Receive(std::span(Buffer, static_cast<size_t>(Count)), At));
-  }
+  const ssize_t Count = ::read(FMaster.Get(), Buffer, std::min(Room, sizeof Buffer));
+  if (Count <= 0) return;  // drained (EAGAIN); the held slave rules out a hang-up
+  std::lock_guard Lock(FMutex);
+  const TWireTime At = Now();
+  Record({At, TDirection::HostToDevice, {Buffer, Buffer + Count}});
+  Schedule(FDevice.Receive(std::span(Buffer, static_cast<size_t>(Count)), At));
 }
 
 bool TPtyDispenserHost::WriteDue() {
@@ -164,7 +182,7 @@ bool TPtyDispenserHost::WriteDue() {
     const ssize_t Written = ::write(FMaster.Get(), Bytes.data() + Pending.Next, Due - Pending.Next);
     if (Written < 0 && errno == EAGAIN) return false;
     if (Written <= 0) {
-      FPending.pop_front();  // the pseudo-terminal refuses it: the burst is lost
+      PopPending();  // the pseudo-terminal refuses it: the burst is lost
       continue;
     }
     if (Pending.Next == 0) Pending.Began = At;
@@ -172,16 +190,35 @@ bool TPtyDispenserHost::WriteDue() {
     if (Pending.Next < Due) return false;
     if (Pending.Next < Bytes.size()) return true;
     Record({Pending.Began, TDirection::DeviceToHost, Bytes});
-    FPending.pop_front();
+    PopPending();
   }
   return true;
 }
 
 void TPtyDispenserHost::Schedule(std::vector<TWireBurst> Bursts) {
-  for (TWireBurst& Burst : Bursts) FPending.push_back({std::move(Burst)});
+  for (TWireBurst& Burst : Bursts) {
+    if (FPending.size() == kMaxPendingBursts || FPendingBytes + Burst.Bytes.size() > kMaxPendingBytes) continue;
+    FPendingBytes += Burst.Bytes.size();
+    FPending.push_back({std::move(Burst)});
+  }
+}
+
+void TPtyDispenserHost::PopPending() {
+  FPendingBytes -= FPending.front().Burst.Bytes.size();
+  FPending.pop_front();
 }
 
 void TPtyDispenserHost::Record(TWireEvent Event) {
-  if (FTrace) FTrace(TraceLine(Event));
-  FWire.push_back(std::move(Event));
+  if (FTrace) FUntraced.push_back(Event);
+  FWire.Add(std::move(Event));
+}
+
+void TPtyDispenserHost::PassOnTrace() {
+  if (!FTrace) return;
+  std::vector<TWireEvent> Events;
+  {
+    std::lock_guard Lock(FMutex);
+    Events.swap(FUntraced);
+  }
+  for (const TWireEvent& Event : Events) FTrace(TraceLine(Event));
 }

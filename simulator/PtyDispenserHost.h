@@ -23,7 +23,9 @@ class TPtyDispenserHost {
   using TTraceSink = std::function<void(const std::string& Line)>;
 
   // Makes the pseudo-terminal (raw mode) and starts serving it. Trace, when
-  // set, gets one line per burst in either direction, from the host's thread.
+  // set, gets one line per burst in either direction, from the host's thread
+  // but never while it holds the device: it must hand the line on without
+  // blocking, or the device's answers wait for it.
   // Throws std::system_error when no pseudo-terminal can be made.
   explicit TPtyDispenserHost(const TVirtualDispenserConfig& Config = {}, TTraceSink Trace = {});
   ~TPtyDispenserHost();
@@ -46,7 +48,10 @@ class TPtyDispenserHost {
   // Waits until no reply waits for the host's answer and every scheduled
   // byte has been written; false when Timeout passed first.
   bool WaitUntilIdle(std::chrono::milliseconds Timeout);
-  std::vector<TWireEvent> Wire() const;
+  // Both directions since a mark that WireMark gave, from the window of the
+  // latest events (TWireWindow); throws when they have left it.
+  std::vector<TWireEvent> Wire(uint64_t Since = 0) const;
+  uint64_t WireMark() const;
   // The line settings the host side gave the slave.
   termios SlaveSettings() const;
 
@@ -57,13 +62,25 @@ class TPtyDispenserHost {
     TWireTime Began{0};   // when its first byte was written
   };
 
+  // Bytes the device has not yet put on the wire: at most this much is held
+  // for a host that does not read, the rest is lost as on a line whose
+  // receiver is full.
+  static constexpr size_t kMaxPendingBursts = 1024;
+  static constexpr size_t kMaxPendingBytes = 64 * 1024;
+
   void Run();
   TWireTime Now() const;
-  void ReadHost();
+  // Reads one chunk of the host's bytes, no more than the line could have
+  // carried by shortly after now.
+  void ReadHost(size_t Room);
   // Writes the bytes that are due; returns false when the pty is full.
   bool WriteDue();
+  // Queues the device's bursts, within the bounds above.
   void Schedule(std::vector<TWireBurst> Bursts);
+  void PopPending();
   void Record(TWireEvent Event);
+  // Hands the trace lines recorded so far to the sink, outside the lock.
+  void PassOnTrace();
   void Wake();
   bool IdleLocked() const { return FDevice.Idle() && FPending.empty(); }
 
@@ -80,7 +97,9 @@ class TPtyDispenserHost {
   std::condition_variable FIdle;
   TVirtualDispenser FDevice;
   std::deque<TPending> FPending;
-  std::vector<TWireEvent> FWire;
+  size_t FPendingBytes = 0;
+  TWireWindow FWire;
+  std::vector<TWireEvent> FUntraced;  // recorded, not yet handed to FTrace
   bool FStopping = false;
   std::thread FThread;
 };

@@ -1,6 +1,7 @@
 #include "VirtualDispenser.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "DeviceCommands.h"
 #include "Protocol.h"
@@ -28,6 +29,12 @@ std::vector<TWireBurst> TVirtualDispenser::Receive(std::span<const uint8_t> Byte
     TakeByte(Byte, FReceivedUntil, Out);
   }
   return Out;
+}
+
+size_t TVirtualDispenser::ReceiveRoom(TWireTime Now, TWireTime Ahead) const {
+  if (FByteTime.count() == 0) return SIZE_MAX;
+  const TWireTime Free = Now + Ahead - std::max(Now, FReceivedUntil);
+  return Free.count() < 0 ? 0 : static_cast<size_t>(Free / FByteTime);
 }
 
 TWireBurst TVirtualDispenser::SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At) {
@@ -61,7 +68,7 @@ void TVirtualDispenser::TakeHostAnswer(uint8_t Byte, TWireTime At, std::vector<T
 
 void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std::vector<TWireBurst>& Out) {
   const TCommandFrame Command = JudgeFrame(Frame);
-  FVerdicts.push_back(Command.Verdict);
+  FVerdicts.Add(Command.Verdict);
   const TWireTime AnswerAt = At + FConfig.AckTurnaround;
   if (Command.Verdict != TFrameVerdict::Good || FFaults.Take(TFaultKind::NakFrame)) {
     Send({Wire::kNak}, AnswerAt, Out);
@@ -72,7 +79,7 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
     return;
   }
   Send({Wire::kAck}, AnswerAt, Out);
-  FExecuted.push_back(Command.Command);
+  FExecuted.Add(Command.Command);
   FReply = BuildReplyFrame(ExecuteCommand(Command.Command, Command.Payload, FNotes));
   FReplySends = 0;
   if (FFaults.Take(TFaultKind::SilentAfterAck)) return;

@@ -17,6 +17,7 @@
 #include "Cassettes.h"
 #include "DeviceFrame.h"
 #include "Faults.h"
+#include "RecentHistory.h"
 #include "WireBurst.h"
 
 struct TVirtualDispenserConfig {
@@ -44,16 +45,23 @@ class TVirtualDispenser {
 
   void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
 
+  // How many of the latest commands and verdicts the device remembers: a
+  // device that runs for days keeps no more than that.
+  static constexpr size_t kHistory = 64;
+
   // No reply waits for the host's answer.
   bool Idle() const { return FState == TState::Listening; }
-  // The command bytes carried out so far, in order.
-  const std::vector<uint8_t>& Executed() const { return FExecuted; }
-  // The verdict on every complete frame so far, in order.
-  const std::vector<TFrameVerdict>& Verdicts() const { return FVerdicts; }
+  // The command bytes carried out, in order: the latest kHistory of them.
+  const TRecentHistory<uint8_t>& Executed() const { return FExecuted; }
+  // The verdicts on complete frames, in order: the latest kHistory of them.
+  const TRecentHistory<TFrameVerdict>& Verdicts() const { return FVerdicts; }
   TNotePath& Notes() { return FNotes; }
   const TNotePath& Notes() const { return FNotes; }
   // When the device's last scheduled byte has left.
   TWireTime LineFreeAt() const { return FTransmitter.FreeAt(); }
+  // How many more of the host's bytes, sent now, would be in by Now + Ahead
+  // at the line's speed; unpaced, any number.
+  size_t ReceiveRoom(TWireTime Now, TWireTime Ahead) const;
 
  private:
   enum class TState { Listening, AwaitingHostAnswer };
@@ -78,6 +86,6 @@ class TVirtualDispenser {
   TWireTime FLastByteAt{0};
   std::vector<uint8_t> FReply;  // the reply frame the host has not yet taken
   int FReplySends = 0;
-  std::vector<uint8_t> FExecuted;
-  std::vector<TFrameVerdict> FVerdicts;
+  TRecentHistory<uint8_t> FExecuted{kHistory};
+  TRecentHistory<TFrameVerdict> FVerdicts{kHistory};
 };

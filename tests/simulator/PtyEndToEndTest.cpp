@@ -132,7 +132,7 @@ TEST_F(PseudoTerminal, NakThenAck) {
   EXPECT_EQ(Sent(TDirection::HostToDevice), Joined({Frame, Frame, {Wire::kAck}}));
   EXPECT_EQ(Sent(TDirection::DeviceToHost), Joined({{Wire::kNak, Wire::kAck}, BuildReplyFrame(SevenCommands()[0].ReplyPayload)}));
   Host.WithDevice([](TVirtualDispenser& Device) {
-    EXPECT_EQ(Device.Executed(), std::vector<uint8_t>{Wire::Command::Status}) << "the NAKed frame was not carried out";
+    EXPECT_EQ(Device.Executed().Items(), std::vector<uint8_t>{Wire::Command::Status}) << "the NAKed frame was not carried out";
   });
 }
 

@@ -2,6 +2,7 @@
 // rejects, the ACK/NAK exchange and every fault's effect on the byte stream.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "VirtualDispenser.h"
@@ -197,7 +198,7 @@ TEST(Exchange, HostNakHasTheSameReplySentAgainUpToTheLimit) {
   EXPECT_EQ(BytesOf(Device.Receive(kNak, TWireTime(2000))), TBursts{First[1]});
   EXPECT_TRUE(Device.Receive(kNak, TWireTime(3000)).empty()) << "three sends in all";
   EXPECT_TRUE(Device.Idle());
-  EXPECT_EQ(Device.Executed(), std::vector<uint8_t>{Command::Status}) << "carried out once";
+  EXPECT_EQ(Device.Executed().Items(), std::vector<uint8_t>{Command::Status}) << "carried out once";
 }
 
 TEST(Exchange, HostAckEndsItAndALateAnswerIsIgnored) {
@@ -214,11 +215,11 @@ TEST(Exchange, BadFrameGetsNakIsNotCarriedOutAndTheResendIsAnswered) {
   std::vector<uint8_t> Bad = CommandFrame(Command::DispenseUpper, Digits(5));
   Bad.back() ^= 1;
   EXPECT_EQ(BytesOf(Device.Receive(Bad, TWireTime(0))), TBursts{kNak});
-  EXPECT_TRUE(Device.Executed().empty());
+  EXPECT_TRUE(Device.Executed().Items().empty());
   const auto Out = BytesOf(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(5)), TWireTime(1000)));
   ASSERT_EQ(Out.size(), 2u);
   EXPECT_EQ(Out[0], kAck);
-  EXPECT_EQ(Device.Verdicts(), (std::vector{TFrameVerdict::BadBlockCheck, TFrameVerdict::Good}));
+  EXPECT_EQ(Device.Verdicts().Items(), (std::vector{TFrameVerdict::BadBlockCheck, TFrameVerdict::Good}));
 }
 
 TEST(Exchange, AFrameCutShortIsDroppedWhenTheNextOneComesAfterAGap) {
@@ -247,14 +248,14 @@ TEST(Faults, NakFramesAnswersTheNextFramesWithNakAndCarriesNothingOut) {
   EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(0))), TBursts{kNak});
   EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(1000))), TBursts{kNak});
   EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(2000))).at(0), kAck);
-  EXPECT_EQ(Device.Executed().size(), 1u);
+  EXPECT_EQ(Device.Executed().Items().size(), 1u);
 }
 
 TEST(Faults, OddAnswerIsNeitherAckNorNak) {
   TVirtualDispenser Device(Unpaced());
   Device.Inject(TFault::OddAnswers(1, 0x1B));
   EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(0))), TBursts{{0x1B}});
-  EXPECT_TRUE(Device.Executed().empty());
+  EXPECT_TRUE(Device.Executed().Items().empty());
   EXPECT_TRUE(Device.Idle());
 }
 
@@ -317,6 +318,44 @@ TEST(Faults, UnpromptedBytesWaitForTheLineToBeFree) {
   const TWireBurst Noise = Device.SendUnprompted({0xAA, 0xBB}, TWireTime(1000));
   EXPECT_EQ(Noise.At, Out.back().End());
   EXPECT_EQ(Noise.Bytes, (std::vector<uint8_t>{0xAA, 0xBB}));
+}
+
+// ---- Memory over a long run ----------------------------------------------
+
+// Whatever the host sends, the device keeps only its latest verdicts and
+// commands: a flood costs no memory that stays.
+TEST(Memory, AFloodKeepsOnlyTheLatestVerdictsAndCommands) {
+  TVirtualDispenser Device(Unpaced());
+  std::mt19937 Random(7);
+  std::vector<uint8_t> Chunk(4096);
+  TWireTime At{0};
+  for (int i = 0; i < 256; ++i, At += TWireTime(1000)) {
+    for (uint8_t& Byte : Chunk) Byte = static_cast<uint8_t>(Random());
+    Device.Receive(Chunk, At);
+  }
+  Device.Receive(CommandFrame(Command::Status), At + TWireTime(200000));
+  EXPECT_GT(Device.Verdicts().Total(), 2 * TVirtualDispenser::kHistory) << "the flood made many frames";
+  const std::vector<TFrameVerdict> Verdicts = Device.Verdicts().Items();
+  ASSERT_EQ(Verdicts.size(), TVirtualDispenser::kHistory);
+  EXPECT_EQ(Verdicts.back(), TFrameVerdict::Good);
+  ASSERT_FALSE(Device.Executed().Items().empty());
+  EXPECT_LE(Device.Executed().Items().size(), TVirtualDispenser::kHistory);
+  EXPECT_EQ(Device.Executed().Items().back(), Command::Status);
+}
+
+// The host's bytes are taken no faster than the line carries them, so the
+// device's idea of when they came never runs away from the clock.
+TEST(Memory, ReceiveRoomIsWhatTheLineCarriesInTheTimeAhead) {
+  const TWireTime Now = milliseconds(1000);
+  const TWireTime Ahead = milliseconds(50);
+  TVirtualDispenser Device;  // 9600 baud: a byte every 1041 us
+  EXPECT_EQ(Device.ReceiveRoom(Now, Ahead), 48u) << "an idle line";
+  Device.Receive(std::vector<uint8_t>(10, '0'), Now);
+  EXPECT_EQ(Device.ReceiveRoom(Now, Ahead), 38u);
+  Device.Receive(std::vector<uint8_t>(100, '0'), Now);
+  EXPECT_EQ(Device.ReceiveRoom(Now, Ahead), 0u) << "110 bytes are in only at 1114 ms";
+  EXPECT_EQ(Device.ReceiveRoom(Now + milliseconds(100), Ahead), 34u);
+  EXPECT_EQ(TVirtualDispenser(Unpaced()).ReceiveRoom(Now, Ahead), SIZE_MAX);
 }
 
 }  // namespace

@@ -37,13 +37,12 @@ struct TSegment {
   // Hands the model every byte the device has put on the line since the
   // last call, each with the time it arrives.
   void FeedModel() {
-    const std::vector<TWireEvent>& Wire = Device.Wire();
-    for (; WireSeen < Wire.size(); ++WireSeen) {
-      const TWireEvent& Event = Wire[WireSeen];
+    for (const TWireEvent& Event : Device.Wire(WireSeen)) {
       if (Event.Direction != TDirection::DeviceToHost) continue;
       const TWireBurst Burst{Event.At, Event.Bytes, kSpacing};
       for (size_t i = 0; i < Burst.Bytes.size(); ++i) Model.Arrive(Burst.ByteTime(i), Burst.Bytes[i]);
     }
+    WireSeen = Device.WireMark();
   }
 
   static inline const std::chrono::nanoseconds kSpacing = TTransmitter::ByteSpacing(TVirtualDispenserConfig{}.BaudRate);
@@ -52,7 +51,7 @@ struct TSegment {
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};
   THostModel Model{Line.Now()};
-  size_t WireSeen = 0;
+  uint64_t WireSeen = 0;
   std::vector<TReport> Log;
 };
 

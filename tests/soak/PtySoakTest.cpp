@@ -104,7 +104,7 @@ TEST_F(PtySoak, CommandsWithQuickFaultsKeepTheProtocol) {
     // Noise and late bytes of the last exchange are on the line before the
     // command begins; its first send discards them.
     ASSERT_TRUE(Host.WaitUntilIdle(3s));
-    const size_t WireBefore = Host.Wire().size();
+    const uint64_t WireBefore = Host.WireMark();
     Log.clear();
     const TSoakCall Call = TSoakCall::Random(Random);
     const TBuffer DataBefore = Driver.FData;
@@ -115,8 +115,7 @@ TEST_F(PtySoak, CommandsWithQuickFaultsKeepTheProtocol) {
     ASSERT_TRUE(Host.WaitUntilIdle(3s));
     for (size_t Kind = 0; Kind < kFaultKinds; ++Kind) Host.Inject({.Kind = static_cast<TFaultKind>(Kind), .Times = 0});
 
-    const std::vector<TWireEvent> All = Host.Wire();
-    const std::vector<TWireEvent> Wire(All.begin() + static_cast<std::ptrdiff_t>(WireBefore), All.end());
+    const std::vector<TWireEvent> Wire = Host.Wire(WireBefore);
     size_t Frames = 0, Acks = 0, Naks = 0;
     ASSERT_TRUE(TakeApart(BytesSent(Wire, TDirection::HostToDevice), Call.Frame(), Frames, Acks, Naks));
     ASSERT_FALSE(Log.empty());
