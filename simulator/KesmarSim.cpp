@@ -1,17 +1,17 @@
 // kesmar-sim: the virtual dispenser on a pseudo-terminal, published as a COM
 // port in the port map until it is stopped (SIGINT, SIGTERM or SIGHUP, or the
-// reader of its trace going away).
+// reader of its trace going away). Whatever its reader does, the output never
+// holds up the device or the stop: it is written by a TTraceWriter.
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
-#include <mutex>
 
 #include "ComPortMap.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "SimOptions.h"
+#include "TraceWriter.h"
 
 namespace {
 
@@ -47,23 +47,15 @@ int main(int argc, char** argv) {
   // A trace reader that goes away (kesmar-sim --trace | head) stops the
   // simulator like a stop signal, so that its link is removed too.
   ::signal(SIGPIPE, SIG_IGN);
-  std::mutex Output;
+  TTraceWriter Output(STDOUT_FILENO, [] { ::kill(::getpid(), SIGTERM); });
   TPtyDispenserHost::TTraceSink Trace;
-  if (Options->Trace)
-    Trace = [&Output](const std::string& Line) {
-      std::lock_guard Lock(Output);
-      std::cout << Line << std::endl;
-      if (!std::cout) ::kill(::getpid(), SIGTERM);
-    };
+  if (Options->Trace) Trace = [&Output](const std::string& Line) { Output.Post(Line); };
   try {
     TPtyDispenserHost Host(Options->Device, Trace);
     for (const TFault& Fault : Options->Faults) Host.Inject(Fault);
     // Made after the host, so it goes first: no one opens a port that is closing.
     TPortLink Link(ComPortMapEntry(MapDirectory, Options->Com), Host.SlavePath());
-    {
-      std::lock_guard Lock(Output);
-      std::cout << "kesmar-sim: COM" << Options->Com << " is " << Host.SlavePath() << std::endl;
-    }
+    Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());
     int Signal = 0;
     sigwait(&StopSignals, &Signal);
   } catch (const std::exception& Failure) {

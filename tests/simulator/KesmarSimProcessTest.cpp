@@ -97,6 +97,21 @@ TEST_F(KesmarSim, StopsCleanlyWhenTheTraceReaderGoesAway) {
   EXPECT_EQ(LinkTarget(Entry()), "");
 }
 
+// kesmar-sim --trace | less, left alone: the trace fills the pipe, yet the
+// device answers every command on time, and a stop signal still ends it
+// with its link removed.
+TEST_F(KesmarSim, AStoppedTraceReaderHoldsUpNeitherTheDeviceNorTheStop) {
+  Start({"--trace", "--unpaced"});
+  Sim->ShrinkOutputPipe();  // and nothing more is read from it
+  Log.Attach(Driver);
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  for (int Command = 0; Command < 200; ++Command) ASSERT_TRUE(Driver.GetStatus()) << "command " << Command;
+  Sim->Signal(SIGTERM);
+  EXPECT_EQ(Sim->Wait(2s), std::optional<int>(0));
+  EXPECT_EQ(LinkTarget(Entry()), "");
+}
+
 TEST_F(KesmarSim, RefusesALinkToAnotherDevice) {
   Home.MapPort(kPort, "/dev/null");
   Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});

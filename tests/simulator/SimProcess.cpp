@@ -61,6 +61,10 @@ void TSimProcess::CloseOutput() {
   FOut = -1;
 }
 
+void TSimProcess::ShrinkOutputPipe() {
+  if (::fcntl(FOut, F_SETPIPE_SZ, 4096) < 0) throw std::runtime_error("F_SETPIPE_SZ");
+}
+
 std::optional<std::string> TSimProcess::ReadLine(std::chrono::milliseconds Timeout) {
   const auto Deadline = TSteady::now() + Timeout;
   for (;;) {

@@ -19,6 +19,9 @@ class TSimProcess {
   void Signal(int Number);
   // Stops reading its standard output, as a reader that goes away would.
   void CloseOutput();
+  // Makes the pipe of its standard output hold only one page, so that a
+  // reader that stops reading is felt after a few lines.
+  void ShrinkOutputPipe();
   // Its exit status (or 128 + the signal that ended it); nullopt when it
   // does not end in time.
   std::optional<int> Wait(std::chrono::milliseconds Timeout);
