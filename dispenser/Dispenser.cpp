@@ -20,6 +20,10 @@ void TDispenser::Notify(int32_t Code, const std::string& Text) {
   if (OnMessage) OnMessage(Code, Text);
 }
 
+void TDispenser::ReportStep(TDriverStep Step, int Number, int Of, double SecondsLeft) {
+  if (OnWait) OnWait({Step, Number, Of, SecondsLeft});
+}
+
 void TDispenser::ClearResponse() {
   FResponse.fill(0);
   FResponseLength = 0;

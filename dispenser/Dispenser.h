@@ -13,6 +13,28 @@
 
 using TDispenserMessageEvent = std::function<void(int32_t Code, const std::string& Text)>;
 
+// The steps of a driver call, as a progress display names them.
+enum class TDriverStep {
+  OpeningPort,     // OpenPort opens and configures the port
+  ReadingPort,     // ReadPort's raw read, at most 400 ms
+  SendingCommand,  // the frame goes out (send Number of Of)
+  AwaitingAnswer,  // the device's ACK or NAK to that send, at most 400 ms
+  AwaitingReply,   // a reply attempt (attempt Number of Of) until its deadline
+  SendingAck,      // the host takes a good reply
+  SendingNak,      // the host asks again for a bad reply
+};
+
+// One report of OnWait. Number and Of count the sends or the reply attempts
+// (0 for steps that have neither). SecondsLeft is, for AwaitingReply, the time
+// until the attempt's own deadline stops its reading; 0 for other steps.
+struct TWaitReport {
+  TDriverStep Step = TDriverStep::OpeningPort;
+  int Number = 0;
+  int Of = 0;
+  double SecondsLeft = 0;
+};
+using TDispenserWaitEvent = std::function<void(const TWaitReport& Report)>;
+
 class TDispenser {
  public:
   // Uses the machine's serial ports and local clock.
@@ -27,6 +49,10 @@ class TDispenser {
   uint8_t FPortNumber = 0;
   bool FOpened = false;
   TDispenserMessageEvent OnMessage;
+  // Optional: called at each step of a call and, while a reply attempt waits,
+  // after every read with the time left. It changes no report and no result.
+  // Called on the thread that runs the driver call.
+  TDispenserWaitEvent OnWait;
   TBuffer FCommand{};
   uint8_t FCommandLength = 0;
   TBuffer FResponse{};
@@ -75,9 +101,10 @@ class TDispenser {
   uint32_t ReadInto(uint8_t* Buffer, uint32_t Count);
 
   // Exchange steps
-  uint8_t SendFrame();
+  uint8_t SendFrame(int Send);
   bool CollectReply(uint8_t ReplyLength);
-  void ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds);
+  void ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt);
+  void ReportStep(TDriverStep Step, int Number = 0, int Of = 0, double SecondsLeft = 0);
   bool SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode);
 
   // The common shape of the seven commands: port guard, frame, outgoing

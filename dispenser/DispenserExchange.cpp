@@ -20,15 +20,15 @@ constexpr uint8_t kReplyTimeoutAfterNak = 1;
 constexpr uint32_t kReplyRoom = 255;
 constexpr double kSecondsPerDay = 86400.0;
 
-// Whole seconds between two local date-times, in either order: a wall clock
-// set back counts as time gone by as much as one set forward.
-double ElapsedWholeSeconds(double From, double To) { return std::trunc(std::fabs(To - From) * kSecondsPerDay); }
+// Seconds between two local date-times, in either order: a wall clock set
+// back counts as time gone by as much as one set forward.
+double ElapsedSeconds(double From, double To) { return std::fabs(To - From) * kSecondsPerDay; }
 
 }  // namespace
 
 bool TDispenser::Transact(uint8_t ReplyLength) {
   for (int send = 1; send <= kMaxSends; ++send) {
-    const uint8_t answer = SendFrame();
+    const uint8_t answer = SendFrame(send);
     if (answer == Wire::kAck) {
       Notify(150, "<-ASC");
       return CollectReply(ReplyLength);
@@ -43,11 +43,13 @@ bool TDispenser::Transact(uint8_t ReplyLength) {
 }
 
 // Writes the frame and reads the device's one-byte answer; 0 when none came.
-uint8_t TDispenser::SendFrame() {
+uint8_t TDispenser::SendFrame(int Send) {
+  ReportStep(TDriverStep::SendingCommand, Send, kMaxSends);
   DiscardWaitingInput();
   WriteAll(FCommand.data(), FCommandLength);
   ClearPortErrors();
   ClearResponse();
+  ReportStep(TDriverStep::AwaitingAnswer, Send, kMaxSends);
   ReadInto(FResponse.data(), 1);
   return FResponse[0];
 }
@@ -55,7 +57,7 @@ uint8_t TDispenser::SendFrame() {
 bool TDispenser::CollectReply(uint8_t ReplyLength) {
   uint8_t timeout = kReplyTimeoutAfterAck;
   for (int attempt = 1; attempt <= kMaxReplyAttempts; ++attempt) {
-    ReadReplyAttempt(ReplyLength, timeout);
+    ReadReplyAttempt(ReplyLength, timeout, attempt);
     if (FResponseLength == 0) {
       Notify(107, "Timeout of response is over");
       continue;
@@ -77,8 +79,12 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
 // Reads until ReplyLength bytes have come or the attempt is more than
 // TimeoutSeconds whole seconds old. The time passes inside the reads alone,
 // each of which ends by the port's time-outs.
-void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds) {
+void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
   const double start = FClock.Now();
+  // Reading stops at the first look at which the whole seconds exceed the
+  // time-out, that is once TimeoutSeconds + 1 seconds have gone by.
+  const double deadline = TimeoutSeconds + 1.0;
+  ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, deadline);
   ClearResponse();
   uint32_t total = 0;
   for (;;) {
@@ -89,14 +95,23 @@ void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds) {
     if (!FService.Read(FHandle, FResponse.data() + total, wanted, read)) read = 0;
     total += read;
     if (total >= ReplyLength || total == kReplyRoom) break;
-    if (ElapsedWholeSeconds(start, FClock.Now()) > TimeoutSeconds) break;
+    const double elapsed = ElapsedSeconds(start, FClock.Now());
+    // Truncated toward zero: 60.9 seconds count as 60.
+    if (std::trunc(elapsed) > TimeoutSeconds) break;
+    ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, deadline - elapsed);
   }
   FResponseLength = static_cast<uint8_t>(total);
 }
 
-bool TDispenser::SendAck() { return SendHandshake(Wire::kAck, 211, "->ASC", 101); }
+bool TDispenser::SendAck() {
+  ReportStep(TDriverStep::SendingAck);
+  return SendHandshake(Wire::kAck, 211, "->ASC", 101);
+}
 
-bool TDispenser::SendNak() { return SendHandshake(Wire::kNak, 212, "->NSC", 102); }
+bool TDispenser::SendNak() {
+  ReportStep(TDriverStep::SendingNak);
+  return SendHandshake(Wire::kNak, 212, "->NSC", 102);
+}
 
 bool TDispenser::SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode) {
   try {

@@ -21,6 +21,7 @@ constexpr TTimeouts kPortTimeouts{
 }  // namespace
 
 bool TDispenser::OpenPort() {
+  ReportStep(TDriverStep::OpeningPort);
   try {
     if (FPortNumber == 0) Fail("Не задан номер COM порта");
     // A handle held from an earlier open would keep this very port busy.
@@ -64,6 +65,7 @@ void TDispenser::SendControl(uint8_t Value) {
 }
 
 void TDispenser::ReadPort() {
+  ReportStep(TDriverStep::ReadingPort);
   ClearPortErrors();
   ClearResponse();
   const uint32_t count = ReadInto(FResponse.data(), FResponse.size());
