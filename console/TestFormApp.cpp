@@ -3,10 +3,10 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "ErrorBox.h"
-#include "IntegerText.h"
 #include "LogLine.h"
 
 TForm1* Form1 = nullptr;
@@ -25,18 +25,22 @@ void SubstituteMissingTahoma() {
                               QStringLiteral("DejaVu Sans")});
 }
 
-uint8_t CountFrom(const QLineEdit& Field) { return static_cast<uint8_t>(StrToInt(Field.text())); }
-
 }  // namespace
 
-TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent) {
+TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent), FMakeDriver(std::move(MakeDriver)) {
   SubstituteMissingTahoma();
   setupUi(this);
   QPalette ButtonFace = palette();
   ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
   setPalette(ButtonFace);
-  // The form gives the client area; the menu bar comes on top of it.
-  resize(ClientArea->baseSize() + QSize(0, MainMenu1->sizeHint().height()));
+  StatusLine = new QLabel(this);
+  StatusLine->setObjectName(QStringLiteral("StatusLine"));
+  statusBar()->addWidget(StatusLine, 1);
+  // The form gives the client area; the menu bar comes on top of it and the
+  // status line under it.
+  const QSize Designed =
+      ClientArea->baseSize() + QSize(0, MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
+  resize(Designed);
   Mail->setText(QString(kContactEmail).replace(QLatin1Char('&'), QStringLiteral("&&")));
   ConnectHandlers();
   FormCreate(this);
@@ -78,8 +82,9 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
 }
 
 void TForm1::FormCreate(QObject*) {
-  Dispenser = new TDispenser();
+  Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
   Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
+  Logic.FormCreate(*Dispenser);
 }
 
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
@@ -91,63 +96,71 @@ void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
   });
 }
 
-void TForm1::ButtonComPortClick(QObject*) {
-  const int32_t PortNumber = StrToInt(EditComPort->text());
-  Dispenser->FPortNumber = static_cast<uint8_t>(PortNumber);
-  bool Opened = false;
-  Runner.Run([&Opened] { Opened = Dispenser->OpenPort(); });
-  if (Opened) EnterPortOpenState();
-}
+void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }
 
-void TForm1::EnterPortOpenState() {
-  EditComPort->setEnabled(false);
-  ButtonComPort->setEnabled(false);
-  for (QPushButton* Button : {ButtonExit, ButtonLowerDispense, ButtonLowerTest, ButtonStatus, ButtonUpperDispense,
-                              ButtonUpperTest, ButtonReadPort, ButtonUpperLower, ButtonPurge})
-    Button->setEnabled(true);
-}
+void TForm1::ButtonComPortClick(QObject*) { Logic.ButtonComPortClick(); }
 
-void TForm1::ButtonReadPortClick(QObject*) {
-  Runner.Run([] { Dispenser->ReadPort(); });
-}
+void TForm1::ButtonReadPortClick(QObject*) { Logic.ButtonReadPortClick(); }
 
 void TForm1::ButtonExitClick(QObject*) {
-  Runner.Run([] { Dispenser->ClosePort(); });
+  Logic.ButtonExitClick();
   QCoreApplication::quit();
 }
 
-void TForm1::ButtonStatusClick(QObject*) {
-  Runner.Run([] { Dispenser->GetStatus(); });
-}
+void TForm1::ButtonStatusClick(QObject*) { Logic.ButtonStatusClick(); }
 
-void TForm1::ButtonPurgeClick(QObject*) {
-  Runner.Run([] { Dispenser->Purge(); });
-}
+void TForm1::ButtonPurgeClick(QObject*) { Logic.ButtonPurgeClick(); }
 
-void TForm1::ButtonUpperTestClick(QObject*) {
-  Runner.Run([] { Dispenser->TestUpper(); });
-}
+void TForm1::ButtonUpperTestClick(QObject*) { Logic.ButtonUpperTestClick(); }
 
-void TForm1::ButtonLowerTestClick(QObject*) {
-  Runner.Run([] { Dispenser->TestLower(); });
-}
+void TForm1::ButtonLowerTestClick(QObject*) { Logic.ButtonLowerTestClick(); }
 
-void TForm1::ButtonUpperDispenseClick(QObject*) {
-  const uint8_t Count = CountFrom(*EditUpper);
-  Runner.Run([Count] { Dispenser->DispenseUpper(Count); });
-}
+void TForm1::ButtonUpperDispenseClick(QObject*) { Logic.ButtonUpperDispenseClick(); }
 
-void TForm1::ButtonLowerDispenseClick(QObject*) {
-  const uint8_t Count = CountFrom(*EditLower);
-  Runner.Run([Count] { Dispenser->DispenseLower(Count); });
-}
+void TForm1::ButtonLowerDispenseClick(QObject*) { Logic.ButtonLowerDispenseClick(); }
 
-void TForm1::ButtonUpperLowerClick(QObject*) {
-  const uint8_t Lower = CountFrom(*EditLower);
-  const uint8_t Upper = CountFrom(*EditUpper);
-  Runner.Run([Upper, Lower] { Dispenser->DispenseUpperLower(Upper, Lower); });
-}
+void TForm1::ButtonUpperLowerClick(QObject*) { Logic.ButtonUpperLowerClick(); }
 
 void TForm1::MailClick(QObject*) { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + kContactEmail)); }
 
 void TForm1::AboutDeveloper1Click(QObject*) { QDesktopServices::openUrl(QUrl(kWebPage)); }
+
+QWidget* TForm1::Widget(TFormControl Control) const {
+  switch (Control) {
+    case TFormControl::ButtonComPort: return ButtonComPort;
+    case TFormControl::EditComPort: return EditComPort;
+    case TFormControl::MemoMessages: return MemoMessages;
+    case TFormControl::ButtonReadPort: return ButtonReadPort;
+    case TFormControl::ButtonExit: return ButtonExit;
+    case TFormControl::ButtonStatus: return ButtonStatus;
+    case TFormControl::ButtonUpperTest: return ButtonUpperTest;
+    case TFormControl::ButtonLowerTest: return ButtonLowerTest;
+    case TFormControl::EditUpper: return EditUpper;
+    case TFormControl::EditLower: return EditLower;
+    case TFormControl::ButtonUpperDispense: return ButtonUpperDispense;
+    case TFormControl::ButtonLowerDispense: return ButtonLowerDispense;
+    case TFormControl::ButtonUpperLower: return ButtonUpperLower;
+    case TFormControl::ButtonPurge: return ButtonPurge;
+    case TFormControl::Menu: return About;
+  }
+  return nullptr;
+}
+
+std::string TForm1::FieldText(TFormControl Field) const {
+  return static_cast<QLineEdit*>(Widget(Field))->text().toStdString();
+}
+
+void TForm1::SetEnabled(TFormControl Control, bool Enabled) { Widget(Control)->setEnabled(Enabled); }
+
+void TForm1::RememberFocus() { FFocus = focusWidget(); }
+
+void TForm1::RestoreFocus() {
+  if (FFocus && FFocus->isEnabled()) FFocus->setFocus();
+}
+
+void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call); }
+
+void TForm1::ShowStatus(const std::string& Text) {
+  // Queued in order when the driver reports its steps from its worker thread.
+  QMetaObject::invokeMethod(StatusLine, [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->setText(Line); });
+}

@@ -1,18 +1,25 @@
 #pragma once
 // The operator window: the message log, the port buttons, the seven command
-// buttons and the Info menu. Controls, captions, positions, tab order and
-// start states come from TestFormApp.ui.
+// buttons and the Info menu, with the status line under them. Controls,
+// captions, positions, tab order and start states come from TestFormApp.ui;
+// what the handlers do comes from TFormLogic (console/core/).
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CommandRunner.h"
 #include "Dispenser.h"
+#include "FormLogic.h"
 #include "ui_TestFormApp.h"
 
-class TForm1 : public QMainWindow, public Ui::TForm1 {
+class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
  public:
-  explicit TForm1(QWidget* Parent = nullptr);
+  // Makes the window's driver; by default one on the machine's serial ports.
+  using TDriverFactory = std::function<TDispenser*()>;
+  explicit TForm1(QWidget* Parent = nullptr, TDriverFactory MakeDriver = {});
 
   void FormCreate(QObject* Sender);
   void ButtonComPortClick(QObject* Sender);
@@ -30,6 +37,12 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // Installed as the driver's OnMessage: one log line per report. Safe to
   // call from the thread that runs a driver call.
   void DispenserMessage(int32_t Code, const std::string& Text);
+  // Says Text once in the status line, until the next command begins. Safe
+  // from any thread.
+  void ShowStatusMessage(const std::string& Text);
+
+  // The status line under the client area.
+  QLabel* StatusLine = nullptr;
 
  private:
   using THandler = void (TForm1::*)(QObject*);
@@ -39,9 +52,20 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
   // Every handler runs through here: an error that leaves it goes to the
   // application's default error handler.
   void Invoke(QObject* Sender, THandler Handler);
-  void EnterPortOpenState();
+  QWidget* Widget(TFormControl Control) const;
 
+  // TFormView
+  std::string FieldText(TFormControl Field) const override;
+  void SetEnabled(TFormControl Control, bool Enabled) override;
+  void RememberFocus() override;
+  void RestoreFocus() override;
+  void RunDriverCall(const std::function<void()>& Call) override;
+  void ShowStatus(const std::string& Text) override;
+
+  TDriverFactory FMakeDriver;
   TCommandRunner Runner{*this};
+  TFormLogic Logic{*this};
+  QPointer<QWidget> FFocus;
 };
 
 // The main window, created and destroyed by the program's entry.

@@ -1,0 +1,106 @@
+#include "FormLogic.h"
+
+#include "StrToInt.h"
+
+TFormLogic::TFormLogic(TFormView& View) : FView(View) {}
+
+void TFormLogic::FormCreate(TDispenser& Driver) {
+  FDriver = &Driver;
+  FDriver->OnWait = [this](const TWaitReport& Report) {
+    UpdateStatus([&Report](TStatusLine& Status) { Status.CommandStep(Report); });
+  };
+  UpdateStatus([](TStatusLine&) {});
+}
+
+void TFormLogic::UpdateStatus(const std::function<void(TStatusLine&)>& Change) {
+  const std::lock_guard Lock(FStatusLock);
+  Change(FStatus);
+  FView.ShowStatus(FStatus.Text());
+}
+
+void TFormLogic::ShowNotice(const std::string& Text) {
+  UpdateStatus([&Text](TStatusLine& Status) { Status.Notice(Text); });
+}
+
+void TFormLogic::ShowState() {
+  for (const TFormControl Control : kFormControls) FView.SetEnabled(Control, EnabledIn(FState, Control));
+}
+
+void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Call) {
+  // The controls look as they act: nothing takes a click until the call ends.
+  // The log stays as it is, so that its lines stay readable while they come.
+  FView.RememberFocus();
+  for (const TFormControl Control : kFormControls)
+    if (Control != TFormControl::MemoMessages) FView.SetEnabled(Control, false);
+  UpdateStatus([Command](TStatusLine& Status) { Status.CommandStarted(Command); });
+  auto End = [this] {
+    ShowState();
+    FView.RestoreFocus();
+    UpdateStatus([](TStatusLine& Status) { Status.CommandEnded(); });
+  };
+  try {
+    FView.RunDriverCall(Call);
+  } catch (...) {
+    End();
+    throw;
+  }
+  End();
+}
+
+uint8_t TFormLogic::CountFrom(TFormControl Field) const {
+  // The count keeps the low 8 bits; the driver checks the range.
+  return static_cast<uint8_t>(StrToInt(FView.FieldText(Field)));
+}
+
+void TFormLogic::ButtonComPortClick() {
+  // A text that does not convert ends the handler here: the driver is not touched.
+  const int32_t PortNumber = StrToInt(FView.FieldText(TFormControl::EditComPort));
+  FDriver->FPortNumber = static_cast<uint8_t>(PortNumber);
+  bool Opened = false;
+  RunCommand("Init", [this, &Opened] { Opened = FDriver->OpenPort(); });
+  if (!Opened) return;
+  FState = TFormState::PortOpen;
+  for (const TEnabledChange& Change : kEnterPortOpen) FView.SetEnabled(Change.Control, Change.Enabled);
+  UpdateStatus([this](TStatusLine& Status) { Status.PortOpened(FDriver->FPortNumber, {}); });
+}
+
+void TFormLogic::ButtonReadPortClick() {
+  RunCommand("ReadPort", [this] { FDriver->ReadPort(); });
+}
+
+void TFormLogic::ButtonExitClick() {
+  RunCommand("Exit", [this] { FDriver->ClosePort(); });
+}
+
+void TFormLogic::ButtonStatusClick() {
+  RunCommand("Status", [this] { FDriver->GetStatus(); });
+}
+
+void TFormLogic::ButtonUpperTestClick() {
+  RunCommand("UpperTest", [this] { FDriver->TestUpper(); });
+}
+
+void TFormLogic::ButtonLowerTestClick() {
+  RunCommand("LowerTest", [this] { FDriver->TestLower(); });
+}
+
+void TFormLogic::ButtonUpperDispenseClick() {
+  const uint8_t Count = CountFrom(TFormControl::EditUpper);
+  RunCommand("UpperDisp", [this, Count] { FDriver->DispenseUpper(Count); });
+}
+
+void TFormLogic::ButtonLowerDispenseClick() {
+  const uint8_t Count = CountFrom(TFormControl::EditLower);
+  RunCommand("LowerDisp", [this, Count] { FDriver->DispenseLower(Count); });
+}
+
+void TFormLogic::ButtonUpperLowerClick() {
+  // The lower field first: when both fail, the error quotes the lower one.
+  const uint8_t Lower = CountFrom(TFormControl::EditLower);
+  const uint8_t Upper = CountFrom(TFormControl::EditUpper);
+  RunCommand("UpperLower", [this, Upper, Lower] { FDriver->DispenseUpperLower(Upper, Lower); });
+}
+
+void TFormLogic::ButtonPurgeClick() {
+  RunCommand("Purge", [this] { FDriver->Purge(); });
+}

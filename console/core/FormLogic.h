@@ -1,0 +1,72 @@
+#pragma once
+// What the operator window does, apart from any window library: the handlers'
+// order of actions, the two states, holding the controls while a command
+// runs, and the status line. The Qt window and the Win32 window each
+// implement TFormView and forward their handlers here.
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "Dispenser.h"
+#include "FormState.h"
+#include "StatusLine.h"
+
+// What the handlers need of a window.
+class TFormView {
+ public:
+  virtual ~TFormView() = default;
+  // The UTF-8 text of EditComPort, EditUpper or EditLower.
+  virtual std::string FieldText(TFormControl Field) const = 0;
+  virtual void SetEnabled(TFormControl Control, bool Enabled) = 0;
+  // The control that has the keyboard focus is remembered before a command
+  // disables the controls and given back when it ends.
+  virtual void RememberFocus() = 0;
+  virtual void RestoreFocus() = 0;
+  // Runs Call to its end while the window keeps painting and drops the
+  // operator's input; whatever Call raised is raised again here.
+  virtual void RunDriverCall(const std::function<void()>& Call) = 0;
+  // Shows Text in the status line. Also called from the thread that runs a
+  // driver call.
+  virtual void ShowStatus(const std::string& Text) = 0;
+};
+
+class TFormLogic {
+ public:
+  explicit TFormLogic(TFormView& View);
+
+  // Takes the window's driver and follows its steps in the status line.
+  void FormCreate(TDispenser& Driver);
+
+  // The handlers. Each raises what its conversion or driver call raised, for
+  // the window's error box; the controls are back in their state by then.
+  void ButtonComPortClick();
+  void ButtonReadPortClick();
+  // Closes the port; the window then ends the program.
+  void ButtonExitClick();
+  void ButtonStatusClick();
+  void ButtonUpperTestClick();
+  void ButtonLowerTestClick();
+  void ButtonUpperDispenseClick();
+  void ButtonLowerDispenseClick();
+  void ButtonUpperLowerClick();
+  void ButtonPurgeClick();
+
+  TFormState State() const { return FState; }
+  // A notice for the status line (the journal stopped, say); it stays until
+  // the next command begins. Safe from any thread.
+  void ShowNotice(const std::string& Text);
+
+ private:
+  // Command is the button's caption, for the status line.
+  void RunCommand(const char* Command, const std::function<void()>& Call);
+  void ShowState();
+  uint8_t CountFrom(TFormControl Field) const;
+  // Updates the status line under the lock and shows it.
+  void UpdateStatus(const std::function<void(TStatusLine&)>& Change);
+
+  TFormView& FView;
+  TDispenser* FDriver = nullptr;
+  TFormState FState = TFormState::PortClosed;
+  std::mutex FStatusLock;
+  TStatusLine FStatus;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The status line under the window's client area: one line that always says
+// what the console is doing. Between commands it tells the port (not open,
+// open and where it leads, why it would not open, its device gone) or a
+// notice; while a command runs, the command's step and, while it waits, the
+// time left until the driver's own deadline.
+#include <optional>
+#include <string>
+
+#include "Dispenser.h"
+
+class TStatusLine {
+ public:
+  std::string Text() const;
+
+  void PortOpened(unsigned PortNumber, const std::string& Device);
+  // Why "Init" failed, one plain sentence.
+  void PortFailed(unsigned PortNumber, const std::string& Why);
+  // The open port's device went away; nothing leads back to "Init".
+  void PortGone();
+  // Shown in place of the port until the next command begins.
+  void Notice(const std::string& Text);
+
+  // Command is the caption of the button that runs it ("Status").
+  void CommandStarted(const std::string& Command);
+  void CommandStep(const TWaitReport& Report);
+  void CommandEnded();
+
+ private:
+  std::string FPort = "Port: not open";
+  std::string FPortOpened;  // "COM2 → /dev/pts/3" while the port is open
+  std::optional<std::string> FNotice;
+  std::optional<std::string> FCommand;
+  std::optional<TWaitReport> FStep;
+};
+
+// "waiting for the reply, attempt 2 of 3, 45 s left"
+std::string StepText(const TWaitReport& Report);

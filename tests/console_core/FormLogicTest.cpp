@@ -1,0 +1,239 @@
+// The handlers' order of actions, the two states, the controls held while a
+// command runs, and the status line, through a view that records what the
+// logic asks of it and a real driver on the virtual line.
+#include "FormLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "LineDispenser.h"
+#include "TemporaryConfigHome.h"
+
+namespace {
+
+using TEnabledSet = std::map<TFormControl, bool>;
+
+TEnabledSet EnabledSetOf(TFormState State) {
+  TEnabledSet Set;
+  for (const TFormControl Control : kFormControls) Set[Control] = EnabledIn(State, Control);
+  return Set;
+}
+
+// A window as the logic sees it: field texts to read, and a record of every
+// change it was asked for.
+class TRecordingView final : public TFormView {
+ public:
+  std::map<TFormControl, std::string> Texts{
+      {TFormControl::EditComPort, "3"}, {TFormControl::EditUpper, "0"}, {TFormControl::EditLower, "0"}};
+  TEnabledSet Enabled = EnabledSetOf(TFormState::PortClosed);
+  // The enabled changes, in order, since the last driver call ended.
+  std::vector<TEnabledChange> ChangesAfterCall;
+  TEnabledSet EnabledDuringCall;
+  std::vector<std::string> FocusSteps;
+  std::vector<std::string> Status;
+  int Calls = 0;
+
+  std::string FieldText(TFormControl Field) const override { return Texts.at(Field); }
+  void SetEnabled(TFormControl Control, bool On) override {
+    Enabled[Control] = On;
+    ChangesAfterCall.push_back({Control, On});
+  }
+  void RememberFocus() override { FocusSteps.push_back("kept"); }
+  void RestoreFocus() override { FocusSteps.push_back("given back"); }
+  void RunDriverCall(const std::function<void()>& Call) override {
+    ++Calls;
+    EnabledDuringCall = Enabled;
+    FocusSteps.push_back("call");
+    ChangesAfterCall.clear();
+    Call();
+  }
+  void ShowStatus(const std::string& Text) override { Status.push_back(Text); }
+};
+
+class FormLogic : public testing::Test {
+ protected:
+  FormLogic() {
+    // Ports the tests do not open on the line lead nowhere on this machine.
+    for (unsigned Port : {3u, 255u}) ConfigHome.MapPort(Port, ConfigHome.Root() + "/no-such-device");
+    Logic.FormCreate(Driver);
+  }
+
+  void Open() {
+    Logic.ButtonComPortClick();
+    ASSERT_EQ(Logic.State(), TFormState::PortOpen);
+  }
+  // The command frame's command byte and payload, as the device got it.
+  std::string LastFrame() const {
+    for (auto Write = Line.Writes().rbegin(); Write != Line.Writes().rend(); ++Write)
+      if (Write->Bytes.size() >= 6 && Write->Bytes.front() == 0x04) return std::string(Write->Bytes.begin() + 3, Write->Bytes.end() - 2);
+    return {};
+  }
+  std::string RaisedBy(void (TFormLogic::*Handler)()) {
+    try {
+      (Logic.*Handler)();
+    } catch (const std::runtime_error& Error) {
+      return Error.what();
+    }
+    return {};
+  }
+
+  TTemporaryConfigHome ConfigHome;
+  TLineDispenser Device;
+  TVirtualLine Line{&Device};
+  TDispenser Driver{Line, Line};
+  TRecordingView View;
+  TFormLogic Logic{View};
+};
+
+TEST_F(FormLogic, InitStoresTheLowByteOpensAndEntersThePortOpenStateInOrder) {
+  View.Texts[TFormControl::EditComPort] = "259";
+  Logic.ButtonComPortClick();
+  EXPECT_EQ(Driver.FPortNumber, 3);
+  EXPECT_EQ(Line.OpenedName(), "Com3:");
+  EXPECT_EQ(Logic.State(), TFormState::PortOpen);
+  // Back to the closed state's set after the call, then the eleven changes of Init.
+  std::vector<TEnabledChange> Expected;
+  for (const TFormControl Control : kFormControls) Expected.push_back({Control, EnabledIn(TFormState::PortClosed, Control)});
+  Expected.insert(Expected.end(), kEnterPortOpen.begin(), kEnterPortOpen.end());
+  EXPECT_EQ(View.ChangesAfterCall, Expected);
+  EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortOpen));
+}
+
+TEST_F(FormLogic, InitThatDoesNotConvertTouchesNothing) {
+  Driver.FPortNumber = 9;
+  View.Texts[TFormControl::EditComPort] = "COM2";
+  EXPECT_EQ(RaisedBy(&TFormLogic::ButtonComPortClick), "''COM2'' is not a valid integer value");
+  EXPECT_EQ(View.Calls, 0);
+  EXPECT_EQ(Driver.FPortNumber, 9);
+  EXPECT_TRUE(View.ChangesAfterCall.empty());
+  EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortClosed));
+}
+
+TEST_F(FormLogic, FailedInitStaysInThePortClosedState) {
+  View.Texts[TFormControl::EditComPort] = "256";
+  Logic.ButtonComPortClick();
+  EXPECT_EQ(View.Calls, 1);
+  EXPECT_EQ(Logic.State(), TFormState::PortClosed);
+  EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortClosed));
+  EXPECT_FALSE(Line.IsOpen());
+}
+
+struct TCountCase {
+  const char* Name;
+  void (TFormLogic::*Handler)();
+  std::string Upper, Lower;
+  std::string Raised;  // empty: the frame below went out
+  std::string Frame;
+};
+
+const TCountCase kCounts[] = {
+    {"UpperDispFromTheUpperField", &TFormLogic::ButtonUpperDispenseClick, "5", "x", "", "E05"},
+    {"LowerDispFromTheLowerField", &TFormLogic::ButtonLowerDispenseClick, "x", "12", "", "U12"},
+    {"UpperLowerPassesUpperThenLower", &TFormLogic::ButtonUpperLowerClick, "3", "7", "", "V0307"},
+    {"UpperLowerConvertsTheLowerFieldFirst", &TFormLogic::ButtonUpperLowerClick, "up", "lo",
+     "''lo'' is not a valid integer value", ""},
+    {"UpperLowerThenTheUpperField", &TFormLogic::ButtonUpperLowerClick, "up", "7", "''up'' is not a valid integer value",
+     ""},
+    {"EmptyCount", &TFormLogic::ButtonUpperDispenseClick, "", "1", "'''' is not a valid integer value", ""},
+    {"StatusReadsNoField", &TFormLogic::ButtonStatusClick, "", "", "", "F"},
+    {"PurgeReadsNoField", &TFormLogic::ButtonPurgeClick, "", "", "", "D"},
+    {"UpperTest", &TFormLogic::ButtonUpperTestClick, "", "", "", "v"},
+    {"LowerTest", &TFormLogic::ButtonLowerTestClick, "", "", "", "w"},
+};
+
+class CountFields : public FormLogic, public testing::WithParamInterface<TCountCase> {};
+
+TEST_P(CountFields, AreConvertedInOrderBeforeTheOneDriverCall) {
+  const TCountCase& Row = GetParam();
+  Open();
+  const int CallsBefore = View.Calls;
+  View.Texts[TFormControl::EditUpper] = Row.Upper;
+  View.Texts[TFormControl::EditLower] = Row.Lower;
+  EXPECT_EQ(RaisedBy(Row.Handler), Row.Raised);
+  EXPECT_EQ(View.Calls - CallsBefore, Row.Raised.empty() ? 1 : 0);
+  EXPECT_EQ(LastFrame(), Row.Frame);
+  EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortOpen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, CountFields, testing::ValuesIn(kCounts),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct THeldCase {
+  const char* Name;
+  void (TFormLogic::*Handler)();
+  bool OpenFirst;
+  std::function<void(TVirtualLine&)> Arrange;
+  std::string Raised;
+};
+
+const THeldCase kHeld[] = {
+    {"Init", &TFormLogic::ButtonComPortClick, false, nullptr, ""},
+    {"FailedInit", &TFormLogic::ButtonComPortClick, false, [](TVirtualLine& L) { L.FailNext(TLineOperation::Open); },
+     ""},
+    {"Status", &TFormLogic::ButtonStatusClick, true, nullptr, ""},
+    {"FailedStatus", &TFormLogic::ButtonStatusClick, true, [](TVirtualLine& L) { L.FailNext(TLineOperation::Write); },
+     ""},
+    {"ReadPortThatRaises", &TFormLogic::ButtonReadPortClick, true,
+     [](TVirtualLine& L) { L.FailNext(TLineOperation::Read); }, "Не удалось прочитать ответ из порта"},
+};
+
+class HeldControls : public FormLogic, public testing::WithParamInterface<THeldCase> {};
+
+TEST_P(HeldControls, LookDisabledDuringTheCallAndComeBackToTheStatesSet) {
+  const THeldCase& Row = GetParam();
+  if (Row.OpenFirst) Open();
+  if (Row.Arrange) Row.Arrange(Line);
+  View.FocusSteps.clear();
+  EXPECT_EQ(RaisedBy(Row.Handler), Row.Raised);
+  TEnabledSet Held;
+  for (const TFormControl Control : kFormControls) Held[Control] = Control == TFormControl::MemoMessages;
+  EXPECT_EQ(View.EnabledDuringCall, Held);
+  EXPECT_EQ(View.Enabled, EnabledSetOf(Logic.State()));
+  EXPECT_EQ(View.FocusSteps, (std::vector<std::string>{"kept", "call", "given back"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, HeldControls, testing::ValuesIn(kHeld),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(FormLogic, StatusLineCountsDownEachReplyAttemptOfASilentDevice) {
+  Open();
+  Device.Inject(TFault::SilentAfterAcks(1));
+  View.Status.clear();
+  Logic.ButtonStatusClick();
+  // Each attempt's figures, in the order shown.
+  std::map<int, std::vector<int>> Left;
+  const std::regex Waiting("Status: waiting for the reply, attempt (\\d) of 3, (\\d+) s left");
+  for (const std::string& Text : View.Status) {
+    std::smatch Match;
+    if (std::regex_match(Text, Match, Waiting)) Left[std::stoi(Match[1])].push_back(std::stoi(Match[2]));
+  }
+  ASSERT_EQ(Left.size(), 3u);
+  for (auto& [Attempt, Seconds] : Left) {
+    // Every whole second from 61 down to 1 is shown, never going back up.
+    EXPECT_TRUE(std::is_sorted(Seconds.rbegin(), Seconds.rend())) << "attempt " << Attempt;
+    Seconds.erase(std::unique(Seconds.begin(), Seconds.end()), Seconds.end());
+    std::vector<int> Countdown(61);
+    for (int Second = 0; Second < 61; ++Second) Countdown[Second] = 61 - Second;
+    EXPECT_EQ(Seconds, Countdown) << "attempt " << Attempt;
+  }
+  EXPECT_EQ(View.Status.front(), "Status: starting");
+  EXPECT_EQ(View.Status[1], "Status: sending the command, send 1 of 3");
+  EXPECT_EQ(View.Status[2], "Status: waiting for the answer to send 1 of 3");
+  EXPECT_EQ(View.Status.back(), "COM3 open");
+}
+
+TEST_F(FormLogic, NoticeShowsUntilTheNextCommand) {
+  Open();
+  Logic.ShowNotice("The journal stopped: disk full");
+  EXPECT_EQ(View.Status.back(), "The journal stopped: disk full");
+  Logic.ButtonPurgeClick();
+  EXPECT_EQ(View.Status.back(), "COM3 open");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The status line's texts: the port between commands, the step and the time
+// left while one runs, a notice until the next command.
+#include "StatusLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+TWaitReport Step(TDriverStep Step, int Number = 0, int Of = 0, double SecondsLeft = 0) {
+  return {Step, Number, Of, SecondsLeft};
+}
+
+void OpenedOnPts3(TStatusLine& Line) { Line.PortOpened(2, "/dev/pts/3"); }
+
+struct TStatusCase {
+  const char* Name;
+  std::function<void(TStatusLine&)> Events;
+  std::string Text;
+};
+
+const TStatusCase kStatus[] = {
+    {"AtStart", [](TStatusLine&) {}, "Port: not open"},
+    {"PortOpen", OpenedOnPts3, "COM2 → /dev/pts/3"},
+    {"InitFailed", [](TStatusLine& L) { L.PortFailed(7, "no such device /dev/ttyS6."); },
+     "COM7 not open: no such device /dev/ttyS6."},
+    {"DeviceGone",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.PortGone();
+     },
+     "COM2 → /dev/pts/3: the device is gone; restart the console to reconnect"},
+    {"CommandBeforeItsFirstStep", [](TStatusLine& L) { L.CommandStarted("Status"); }, "Status: starting"},
+    {"Sending",
+     [](TStatusLine& L) {
+       L.CommandStarted("Purge");
+       L.CommandStep(Step(TDriverStep::SendingCommand, 2, 3));
+     },
+     "Purge: sending the command, send 2 of 3"},
+    {"AwaitingAnswer",
+     [](TStatusLine& L) {
+       L.CommandStarted("Purge");
+       L.CommandStep(Step(TDriverStep::AwaitingAnswer, 1, 3));
+     },
+     "Purge: waiting for the answer to send 1 of 3"},
+    {"AwaitingReplyRoundsUp",
+     [](TStatusLine& L) {
+       L.CommandStarted("Status");
+       L.CommandStep(Step(TDriverStep::AwaitingReply, 2, 3, 44.2));
+     },
+     "Status: waiting for the reply, attempt 2 of 3, 45 s left"},
+    {"AwaitingReplyLastFractionIsOneSecond",
+     [](TStatusLine& L) {
+       L.CommandStarted("Status");
+       L.CommandStep(Step(TDriverStep::AwaitingReply, 3, 3, 0.001));
+     },
+     "Status: waiting for the reply, attempt 3 of 3, 1 s left"},
+    {"BadReply",
+     [](TStatusLine& L) {
+       L.CommandStarted("UpperDisp");
+       L.CommandStep(Step(TDriverStep::SendingNak));
+     },
+     "UpperDisp: reply damaged, asking for it again"},
+    {"CommandEndedShowsThePortAgain",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.CommandStep(Step(TDriverStep::AwaitingReply, 1, 3, 61));
+       L.CommandEnded();
+     },
+     "COM2 → /dev/pts/3"},
+    {"NoticeInPlaceOfThePort",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.Notice("The journal stopped: disk full");
+     },
+     "The journal stopped: disk full"},
+    {"NoticeGoneOnceTheNextCommandBegins",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.Notice("The journal stopped: disk full");
+       L.CommandStarted("Status");
+       L.CommandEnded();
+     },
+     "COM2 → /dev/pts/3"},
+};
+
+class StatusText : public testing::TestWithParam<TStatusCase> {};
+
+TEST_P(StatusText, SaysWhatTheConsoleIsDoing) {
+  TStatusLine Line;
+  GetParam().Events(Line);
+  EXPECT_EQ(Line.Text(), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusLine, StatusText, testing::ValuesIn(kStatus),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
