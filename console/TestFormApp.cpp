@@ -127,21 +127,36 @@ void TForm1::AboutDeveloper1Click(QObject*) { QDesktopServices::openUrl(QUrl(kWe
 
 QWidget* TForm1::Widget(TFormControl Control) const {
   switch (Control) {
-    case TFormControl::ButtonComPort: return ButtonComPort;
-    case TFormControl::EditComPort: return EditComPort;
-    case TFormControl::MemoMessages: return MemoMessages;
-    case TFormControl::ButtonReadPort: return ButtonReadPort;
-    case TFormControl::ButtonExit: return ButtonExit;
-    case TFormControl::ButtonStatus: return ButtonStatus;
-    case TFormControl::ButtonUpperTest: return ButtonUpperTest;
-    case TFormControl::ButtonLowerTest: return ButtonLowerTest;
-    case TFormControl::EditUpper: return EditUpper;
-    case TFormControl::EditLower: return EditLower;
-    case TFormControl::ButtonUpperDispense: return ButtonUpperDispense;
-    case TFormControl::ButtonLowerDispense: return ButtonLowerDispense;
-    case TFormControl::ButtonUpperLower: return ButtonUpperLower;
-    case TFormControl::ButtonPurge: return ButtonPurge;
-    case TFormControl::Menu: return About;
+    case TFormControl::ButtonComPort:
+      return ButtonComPort;
+    case TFormControl::EditComPort:
+      return EditComPort;
+    case TFormControl::MemoMessages:
+      return MemoMessages;
+    case TFormControl::ButtonReadPort:
+      return ButtonReadPort;
+    case TFormControl::ButtonExit:
+      return ButtonExit;
+    case TFormControl::ButtonStatus:
+      return ButtonStatus;
+    case TFormControl::ButtonUpperTest:
+      return ButtonUpperTest;
+    case TFormControl::ButtonLowerTest:
+      return ButtonLowerTest;
+    case TFormControl::EditUpper:
+      return EditUpper;
+    case TFormControl::EditLower:
+      return EditLower;
+    case TFormControl::ButtonUpperDispense:
+      return ButtonUpperDispense;
+    case TFormControl::ButtonLowerDispense:
+      return ButtonLowerDispense;
+    case TFormControl::ButtonUpperLower:
+      return ButtonUpperLower;
+    case TFormControl::ButtonPurge:
+      return ButtonPurge;
+    case TFormControl::Menu:
+      return About;
   }
   return nullptr;
 }
@@ -162,5 +177,6 @@ void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call)
 
 void TForm1::ShowStatus(const std::string& Text) {
   // Queued in order when the driver reports its steps from its worker thread.
-  QMetaObject::invokeMethod(StatusLine, [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->setText(Line); });
+  QMetaObject::invokeMethod(StatusLine,
+                            [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->setText(Line); });
 }

@@ -22,11 +22,11 @@ enum class TFormControl {
 };
 
 inline constexpr std::array kFormControls{
-    TFormControl::ButtonComPort,       TFormControl::EditComPort,         TFormControl::MemoMessages,
-    TFormControl::ButtonReadPort,      TFormControl::ButtonExit,          TFormControl::ButtonStatus,
-    TFormControl::ButtonUpperTest,     TFormControl::ButtonLowerTest,     TFormControl::EditUpper,
-    TFormControl::EditLower,           TFormControl::ButtonUpperDispense, TFormControl::ButtonLowerDispense,
-    TFormControl::ButtonUpperLower,    TFormControl::ButtonPurge,         TFormControl::Menu,
+    TFormControl::ButtonComPort,    TFormControl::EditComPort,         TFormControl::MemoMessages,
+    TFormControl::ButtonReadPort,   TFormControl::ButtonExit,          TFormControl::ButtonStatus,
+    TFormControl::ButtonUpperTest,  TFormControl::ButtonLowerTest,     TFormControl::EditUpper,
+    TFormControl::EditLower,        TFormControl::ButtonUpperDispense, TFormControl::ButtonLowerDispense,
+    TFormControl::ButtonUpperLower, TFormControl::ButtonPurge,         TFormControl::Menu,
 };
 
 enum class TFormState {

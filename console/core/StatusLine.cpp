@@ -49,9 +49,7 @@ void TStatusLine::PortFailed(unsigned PortNumber, const std::string& Why) {
   FPort = PortName(PortNumber) + " not open: " + Why;
 }
 
-void TStatusLine::PortGone() {
-  FPort = FPortOpened + ": the device is gone; restart the console to reconnect";
-}
+void TStatusLine::PortGone() { FPort = FPortOpened + ": the device is gone; restart the console to reconnect"; }
 
 void TStatusLine::Notice(const std::string& Text) { FNotice = Text; }
 

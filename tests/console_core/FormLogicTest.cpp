@@ -1,8 +1,6 @@
 // The handlers' order of actions, the two states, the controls held while a
 // command runs, and the status line, through a view that records what the
 // logic asks of it and a real driver on the virtual line.
-#include "FormLogic.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FormLogic.h"
 #include "LineDispenser.h"
 #include "TemporaryConfigHome.h"
 
@@ -71,7 +70,8 @@ class FormLogic : public testing::Test {
   // The command frame's command byte and payload, as the device got it.
   std::string LastFrame() const {
     for (auto Write = Line.Writes().rbegin(); Write != Line.Writes().rend(); ++Write)
-      if (Write->Bytes.size() >= 6 && Write->Bytes.front() == 0x04) return std::string(Write->Bytes.begin() + 3, Write->Bytes.end() - 2);
+      if (Write->Bytes.size() >= 6 && Write->Bytes.front() == 0x04)
+        return std::string(Write->Bytes.begin() + 3, Write->Bytes.end() - 2);
     return {};
   }
   std::string RaisedBy(void (TFormLogic::*Handler)()) {
@@ -99,7 +99,8 @@ TEST_F(FormLogic, InitStoresTheLowByteOpensAndEntersThePortOpenStateInOrder) {
   EXPECT_EQ(Logic.State(), TFormState::PortOpen);
   // Back to the closed state's set after the call, then the eleven changes of Init.
   std::vector<TEnabledChange> Expected;
-  for (const TFormControl Control : kFormControls) Expected.push_back({Control, EnabledIn(TFormState::PortClosed, Control)});
+  for (const TFormControl Control : kFormControls)
+    Expected.push_back({Control, EnabledIn(TFormState::PortClosed, Control)});
   Expected.insert(Expected.end(), kEnterPortOpen.begin(), kEnterPortOpen.end());
   EXPECT_EQ(View.ChangesAfterCall, Expected);
   EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortOpen));
@@ -138,8 +139,8 @@ const TCountCase kCounts[] = {
     {"UpperLowerPassesUpperThenLower", &TFormLogic::ButtonUpperLowerClick, "3", "7", "", "V0307"},
     {"UpperLowerConvertsTheLowerFieldFirst", &TFormLogic::ButtonUpperLowerClick, "up", "lo",
      "''lo'' is not a valid integer value", ""},
-    {"UpperLowerThenTheUpperField", &TFormLogic::ButtonUpperLowerClick, "up", "7", "''up'' is not a valid integer value",
-     ""},
+    {"UpperLowerThenTheUpperField", &TFormLogic::ButtonUpperLowerClick, "up", "7",
+     "''up'' is not a valid integer value", ""},
     {"EmptyCount", &TFormLogic::ButtonUpperDispenseClick, "", "1", "'''' is not a valid integer value", ""},
     {"StatusReadsNoField", &TFormLogic::ButtonStatusClick, "", "", "", "F"},
     {"PurgeReadsNoField", &TFormLogic::ButtonPurgeClick, "", "", "", "D"},

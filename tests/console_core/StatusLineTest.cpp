@@ -1,11 +1,11 @@
 // The status line's texts: the port between commands, the step and the time
 // left while one runs, a notice until the next command.
-#include "StatusLine.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "StatusLine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The number conversion of the port and count fields.
-#include "StrToInt.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "StrToInt.h"
 
 namespace {
 

@@ -81,7 +81,8 @@ TEST_P(WaitReports, NameEachStepAndCountDownToTheDriversDeadlines) {
   bench.Open();
   bench.Device.Script(row.Script);
   std::vector<TSeen> seen;
-  bench.Dispenser.OnWait = [&](const TWaitReport& Report) { seen.push_back({Report, bench.Line.Elapsed(), bench.Log.size()});
+  bench.Dispenser.OnWait = [&](const TWaitReport& Report) {
+    seen.push_back({Report, bench.Line.Elapsed(), bench.Log.size()});
   };
   bench.Dispenser.BuildCommand(0x46, {});
   bench.Dispenser.Transact(10);
