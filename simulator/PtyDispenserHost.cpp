@@ -57,6 +57,7 @@ TPtyDispenserHost::TPtyDispenserHost(const TVirtualDispenserConfig& Config, TTra
     : FTrace(std::move(Trace)), FStart(std::chrono::steady_clock::now()), FDevice(Config) {
   FMaster = OpenMaster(FSlavePath);
   FSlaveHold = OpenRawSlave(FSlavePath);
+  FHosts.emplace(FSlavePath, FSlaveHold.Get());
   FWake = TFileDescriptor(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!FWake.IsOpen()) ThrowErrno("eventfd");
   FThread = std::thread([this] { Run(); });
@@ -69,7 +70,7 @@ void TPtyDispenserHost::Stop() {
     std::lock_guard Lock(FMutex);
     FStopping = true;
   }
-  FIdle.notify_all();
+  FChanged.notify_all();
   if (!FThread.joinable()) return;
   Wake();
   FThread.join();
@@ -98,7 +99,7 @@ void TPtyDispenserHost::WithDevice(const std::function<void(TVirtualDispenser&)>
 
 bool TPtyDispenserHost::WaitUntilIdle(std::chrono::milliseconds Timeout) {
   std::unique_lock Lock(FMutex);
-  return FIdle.wait_for(Lock, Timeout, [this] { return FStopping || IdleLocked(); }) && !FStopping;
+  return FChanged.wait_for(Lock, Timeout, [this] { return FStopping || IdleLocked(); }) && !FStopping;
 }
 
 std::vector<TWireEvent> TPtyDispenserHost::Wire(uint64_t Since) const {
@@ -109,6 +110,12 @@ std::vector<TWireEvent> TPtyDispenserHost::Wire(uint64_t Since) const {
 uint64_t TPtyDispenserHost::WireMark() const {
   std::lock_guard Lock(FMutex);
   return FWire.Mark();
+}
+
+bool TPtyDispenserHost::WaitUntilHostsGone(uint64_t Sessions, std::chrono::milliseconds Timeout) {
+  std::unique_lock Lock(FMutex);
+  return FChanged.wait_for(Lock, Timeout, [&] { return FStopping || (FHostsOpened >= Sessions && FHostsOpen == 0); }) &&
+         !FStopping;
 }
 
 termios TPtyDispenserHost::SlaveSettings() const {
@@ -143,9 +150,11 @@ void TPtyDispenserHost::Run() {
       if (Room == 0) Wait = std::min<std::chrono::nanoseconds>(Wait.value_or(kCatchUp), kCatchUp);
     }
     const timespec Timeout = ToTimespec(Wait.value_or(std::chrono::nanoseconds(0)));
-    pollfd Polls[2] = {{FMaster.Get(), static_cast<short>((Room > 0 ? POLLIN : 0) | (Blocked ? POLLOUT : 0)), 0},
-                       {FWake.Get(), POLLIN, 0}};
-    if (::ppoll(Polls, 2, Wait ? &Timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
+    pollfd Polls[3] = {{FMaster.Get(), static_cast<short>((Room > 0 ? POLLIN : 0) | (Blocked ? POLLOUT : 0)), 0},
+                       {FWake.Get(), POLLIN, 0},
+                       {FHosts->Descriptor(), POLLIN, 0}};
+    if (::ppoll(Polls, 3, Wait ? &Timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
+    if (Polls[2].revents & POLLIN) TakeHostSessions();
     if (Polls[1].revents & POLLIN) {
       uint64_t Count = 0;
       [[maybe_unused]] ssize_t Read = ::read(FWake.Get(), &Count, sizeof Count);
@@ -154,8 +163,16 @@ void TPtyDispenserHost::Run() {
     Blocked = !WriteDue();
     PassOnTrace();
     std::lock_guard Lock(FMutex);
-    if (IdleLocked()) FIdle.notify_all();
+    if (IdleLocked()) FChanged.notify_all();
   }
+}
+
+void TPtyDispenserHost::TakeHostSessions() {
+  FHosts->Update();
+  std::lock_guard Lock(FMutex);
+  FHostsOpen = FHosts->Open();
+  FHostsOpened = FHosts->Opened();
+  FChanged.notify_all();
 }
 
 void TPtyDispenserHost::ReadHost(size_t Room) {

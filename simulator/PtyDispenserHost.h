@@ -10,11 +10,13 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "HostSessions.h"
 #include "VirtualDispenser.h"
 #include "WireTrace.h"
 
@@ -48,6 +50,10 @@ class TPtyDispenserHost {
   // Waits until no reply waits for the host's answer and every scheduled
   // byte has been written; false when Timeout passed first.
   bool WaitUntilIdle(std::chrono::milliseconds Timeout);
+  // Waits until Sessions hosts in all have opened the port, and none has it
+  // open any more (the last one's exclusive flag is cleared by then); false
+  // when Timeout passed first.
+  bool WaitUntilHostsGone(uint64_t Sessions, std::chrono::milliseconds Timeout);
   // Both directions since a mark that WireMark gave, from the window of the
   // latest events (TWireWindow); throws when they have left it.
   std::vector<TWireEvent> Wire(uint64_t Since = 0) const;
@@ -69,6 +75,8 @@ class TPtyDispenserHost {
   static constexpr size_t kMaxPendingBytes = 64 * 1024;
 
   void Run();
+  // A host opened or closed the port.
+  void TakeHostSessions();
   TWireTime Now() const;
   // Reads one chunk of the host's bytes, no more than the line could have
   // carried by shortly after now.
@@ -90,16 +98,19 @@ class TPtyDispenserHost {
   TFileDescriptor FSlaveHold;
   TFileDescriptor FWake;  // eventfd: stop, or new bytes to schedule
   std::string FSlavePath;
+  std::optional<THostSessions> FHosts;  // the host thread's alone
   TTraceSink FTrace;
   std::chrono::steady_clock::time_point FStart;
 
   mutable std::mutex FMutex;
-  std::condition_variable FIdle;
+  std::condition_variable FChanged;  // idle, hosts, or stopping
   TVirtualDispenser FDevice;
   std::deque<TPending> FPending;
   size_t FPendingBytes = 0;
   TWireWindow FWire;
   std::vector<TWireEvent> FUntraced;  // recorded, not yet handed to FTrace
   bool FStopping = false;
+  int FHostsOpen = 0;        // FHosts' figures, for WaitUntilHostsGone
+  uint64_t FHostsOpened = 0;
   std::thread FThread;
 };

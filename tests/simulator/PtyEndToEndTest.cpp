@@ -3,12 +3,19 @@
 // time: each test takes well under a few seconds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include "ComPortMap.h"
 #include "Frame.h"
+#include "OrdinaryUser.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
+#include "SerialDevice.h"
 #include "SevenCommands.h"
 #include "TemporaryConfigHome.h"
 #include "WireHelpers.h"
@@ -153,6 +160,41 @@ TEST_F(PseudoTerminal, StaleBytesArePurgedBeforeASend) {
   ASSERT_TRUE(Driver.GetStatus());
   EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 211, 303, 110}));
   EXPECT_EQ(Log.Reports[2], (TReport{2, Dump(BuildReplyFrame(SevenCommands()[0].ReplyPayload))}));
+}
+
+// Opens the port as the driver does and leaves without closing it, as a
+// host that is killed does: the exclusive flag it set stays behind.
+std::string OpenAndLeave(const std::string& Path) {
+  const auto* Leaked = new TSerialDevice(TSerialDevice::Open(Path));
+  return Leaked->IsOpen() ? "opened" : "refused, errno " + std::to_string(Leaked->OpenError());
+}
+
+// Opens the port as the driver does and, while holding it, lets a second
+// program try: once with a plain open, once as the driver.
+std::string OpenAndLetASecondProgramTry(const std::string& Path) {
+  const TSerialDevice Port = TSerialDevice::Open(Path);
+  if (!Port.IsOpen()) return "refused, errno " + std::to_string(Port.OpenError());
+  return "opened; second program: " + RunAsOrdinaryUser([&] {
+           const int Plain = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+           const std::string PlainOpen = Plain >= 0 ? "opened" : errno == EBUSY ? "busy" : std::to_string(errno);
+           return "plain open " + PlainOpen + ", driver " + (TSerialDevice::Open(Path).IsOpen() ? "opened" : "refused");
+         });
+}
+
+// The exclusive flag lives with the pseudo-terminal, and root ignores it:
+// shown by ordinary users, who own the port as they would when they run
+// kesmar-sim themselves.
+TEST_F(PseudoTerminal, PortReopensAfterAHostLeftWithoutClosingItAndStaysExclusiveDuringASession) {
+  const std::string Path = Host.SlavePath();
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Path.c_str(), ::getpwnam("nobody")->pw_uid, static_cast<gid_t>(-1)), 0);
+  }
+  ASSERT_EQ(RunAsOrdinaryUser([&] { return OpenAndLeave(Path); }), "opened");
+  ASSERT_TRUE(Host.WaitUntilHostsGone(1, 3s));
+  EXPECT_EQ(RunAsOrdinaryUser([&] { return OpenAndLetASecondProgramTry(Path); }),
+            "opened; second program: plain open busy, driver refused");
+  ASSERT_TRUE(Host.WaitUntilHostsGone(2, 3s)) << "the second program's opens failed";
+  EXPECT_EQ(RunAsOrdinaryUser([&] { return OpenAndLeave(Path); }), "opened") << "and again after a clean close";
 }
 
 TEST_F(PseudoTerminal, StoppedHostIsALostDeviceToTheDriver) {

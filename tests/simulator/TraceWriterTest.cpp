@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -35,11 +38,15 @@ class SmallPipe : public testing::Test {
     if (End >= 0) ::close(End);
     End = -1;
   }
-  // Everything in the pipe until its write end is closed.
-  std::string ReadAll() const {
+  // Reads the pipe until its write end is closed; Progress is told how
+  // many bytes came so far.
+  std::string ReadAll(const std::function<void(size_t)>& Progress = {}) const {
     std::string Text;
     char Buffer[65536];
-    for (ssize_t Count; (Count = ::read(Ends[0], Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, static_cast<size_t>(Count));
+    for (ssize_t Count; (Count = ::read(Ends[0], Buffer, sizeof Buffer)) > 0;) {
+      Text.append(Buffer, static_cast<size_t>(Count));
+      if (Progress) Progress(Text.size());
+    }
     return Text;
   }
 
@@ -48,47 +55,69 @@ class SmallPipe : public testing::Test {
 
 std::string Numbered(int Index) { return "line " + std::to_string(Index) + std::string(200, '.'); }
 
+// Every numbered line posted is either written, in order, or counted by the
+// note that stands where it is missing. Returns the lines that are neither.
+std::vector<std::string> Unaccounted(const std::string& Read, int Posted, size_t& Notes) {
+  std::vector<std::string> Others;
+  std::istringstream Lines(Read);
+  int Next = 0;
+  for (std::string Line; std::getline(Lines, Line);) {
+    size_t Dropped = 0;
+    if (std::sscanf(Line.c_str(), "kesmar-sim: %zu trace lines dropped", &Dropped) == 1 &&
+        Line == TTraceWriter::DroppedLine(Dropped)) {
+      Next += static_cast<int>(Dropped);
+      ++Notes;
+    } else if (Next < Posted && Line == Numbered(Next)) {
+      ++Next;
+    } else {
+      Others.push_back(Line);
+    }
+  }
+  if (Next != Posted) Others.push_back("accounted for " + std::to_string(Next) + " of " + std::to_string(Posted));
+  return Others;
+}
+
 TEST_F(SmallPipe, AStoppedReaderLosesLinesAndIsToldHowManyWhereTheyAreMissing) {
   constexpr int kLines = 20000;  // some 4 MB: far more than the queue holds
-  std::string Read;
+  TTraceWriter Writer(Ends[1]);
+  for (int i = 0; i < kLines; ++i) Writer.Post(Numbered(i));  // nobody reads: must not block
+  // The reader comes back; once it has taken half the queue, there is room again.
+  std::mutex Mutex;
+  std::condition_variable Came;
+  size_t BytesRead = 0;
+  std::future<std::string> Reader = std::async(std::launch::async, [&] {
+    return ReadAll([&](size_t Total) {
+      std::lock_guard Lock(Mutex);
+      BytesRead = Total;
+      Came.notify_all();
+    });
+  });
   {
-    TTraceWriter Writer(Ends[1]);
-    for (int i = 0; i < kLines; ++i) Writer.Post(Numbered(i));  // nobody reads: must not block
-    Writer.Post("last");
-    std::future<std::string> Reader = std::async(std::launch::async, [this] { return ReadAll(); });
-    Writer.Stop(30s);
-    CloseWriteEnd();
-    Read = Reader.get();
+    std::unique_lock Lock(Mutex);
+    // Not ASSERT: the reader must still be let go below.
+    EXPECT_TRUE(Came.wait_for(Lock, 30s, [&] { return BytesRead > TTraceWriter::kMaxQueuedBytes / 2; }));
   }
-  std::istringstream Lines(Read);
-  std::string Line;
-  int Next = 0;
-  while (std::getline(Lines, Line) && Line == Numbered(Next)) ++Next;
-  ASSERT_GT(Next, 0) << "the first lines are written";
-  ASSERT_LT(Next, kLines) << "some were dropped";
-  EXPECT_EQ(Line, TTraceWriter::DroppedLine(static_cast<size_t>(kLines - Next)));
-  ASSERT_TRUE(std::getline(Lines, Line));
-  EXPECT_EQ(Line, "last") << "the lines after the gap go on";
-  EXPECT_FALSE(std::getline(Lines, Line));
+  Writer.Post("after the gap");
+  Writer.Stop(30s);
+  CloseWriteEnd();
+  size_t Notes = 0;
+  EXPECT_EQ(Unaccounted(Reader.get(), kLines, Notes), std::vector<std::string>{"after the gap"});
+  EXPECT_GE(Notes, 1u);
 }
 
 TEST_F(SmallPipe, LinesDroppedAtTheEndAreCountedWhenItStops) {
-  std::string Read;
-  int Posted = 0;
-  {
-    TTraceWriter Writer(Ends[1]);
-    // Some 20 MB: the queue is full long before the end.
-    for (; Posted < 100000; ++Posted) Writer.Post(Numbered(Posted));
-    std::future<std::string> Reader = std::async(std::launch::async, [this] { return ReadAll(); });
-    Writer.Stop(30s);
-    CloseWriteEnd();
-    Read = Reader.get();
-  }
-  const size_t LastLine = Read.rfind('\n', Read.size() - 2);
-  ASSERT_NE(LastLine, std::string::npos);
-  const std::string Note = Read.substr(LastLine + 1, Read.size() - LastLine - 2);
-  const size_t Written = static_cast<size_t>(std::count(Read.begin(), Read.end(), '\n')) - 1;
-  EXPECT_EQ(Note, TTraceWriter::DroppedLine(static_cast<size_t>(Posted) - Written));
+  constexpr int kLines = 100000;  // some 20 MB
+  TTraceWriter Writer(Ends[1]);
+  for (int i = 0; i < kLines; ++i) Writer.Post(Numbered(i));
+  std::future<std::string> Reader = std::async(std::launch::async, [this] { return ReadAll(); });
+  Writer.Stop(30s);
+  CloseWriteEnd();
+  const std::string Read = Reader.get();
+  size_t Notes = 0;
+  EXPECT_EQ(Unaccounted(Read, kLines, Notes), std::vector<std::string>{});
+  EXPECT_TRUE(Read.starts_with(Numbered(0)));
+  const std::string LastLine = Read.substr(Read.rfind('\n', Read.size() - 2) + 1);
+  EXPECT_TRUE(LastLine.starts_with("kesmar-sim: ")) << "ends with a note, not " << LastLine;
 }
 
 TEST_F(SmallPipe, StopEndsWhileAWriteIsBlocked) {

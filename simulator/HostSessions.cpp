@@ -1,0 +1,48 @@
+#include "HostSessions.h"
+
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <system_error>
+
+THostSessions::THostSessions(const std::string& SlavePath, int Hold)
+    : FHold(Hold), FWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (!FWatch.IsOpen()) throw std::system_error(errno, std::generic_category(), "inotify_init1");
+  if (::inotify_add_watch(FWatch.Get(), SlavePath.c_str(), IN_OPEN | IN_CLOSE) < 0)
+    throw std::system_error(errno, std::generic_category(), "inotify_add_watch " + SlavePath);
+}
+
+bool THostSessions::TakeEvents() {
+  bool Closed = false;
+  alignas(inotify_event) char Buffer[4096];
+  for (;;) {
+    const ssize_t Count = ::read(FWatch.Get(), Buffer, sizeof Buffer);
+    if (Count <= 0) return Closed;  // none left (EAGAIN)
+    for (const char* At = Buffer; At < Buffer + Count;) {
+      const auto* Event = reinterpret_cast<const inotify_event*>(At);
+      if (Event->mask & IN_OPEN) ++FOpen, ++FOpened;
+      // A close of a descriptor opened before the watch began counts for nothing.
+      if ((Event->mask & IN_CLOSE) && FOpen > 0) {
+        --FOpen;
+        Closed = true;
+      }
+      At += sizeof(inotify_event) + Event->len;
+    }
+  }
+}
+
+void THostSessions::Update() {
+  // A host may have come and gone since the last look: what counts is that
+  // one closed and none is left.
+  if (!TakeEvents() || FOpen > 0) return;
+  int Exclusive = 0;
+  if (::ioctl(FHold, TIOCGEXCL, &Exclusive) != 0 || !Exclusive) return;
+  ::ioctl(FHold, TIOCNXCL);
+  // A new host may have opened the port and set the flag just before it was
+  // cleared: its open is in the watch by now. Set the flag again for it, so
+  // that a second program is still kept out.
+  TakeEvents();
+  if (FOpen > 0) ::ioctl(FHold, TIOCEXCL);
+}
