@@ -6,24 +6,9 @@
 
 namespace {
 
-constexpr std::string_view kPrefix = "Com";
-
 bool IsSet(const char* Value) { return Value != nullptr && *Value != '\0'; }
 
 }  // namespace
-
-std::optional<uint8_t> ParseComPortName(std::string_view Name) {
-  if (!Name.starts_with(kPrefix) || !Name.ends_with(':')) return std::nullopt;
-  const std::string_view Digits = Name.substr(kPrefix.size(), Name.size() - kPrefix.size() - 1);
-  if (Digits.empty() || Digits.size() > 3 || Digits.front() == '0') return std::nullopt;
-  unsigned Number = 0;
-  for (char Digit : Digits) {
-    if (Digit < '0' || Digit > '9') return std::nullopt;
-    Number = Number * 10 + static_cast<unsigned>(Digit - '0');
-  }
-  if (Number > 255) return std::nullopt;
-  return static_cast<uint8_t>(Number);
-}
 
 std::string ComPortMapDirectory(const char* XdgConfigHome, const char* Home) {
   if (IsSet(XdgConfigHome)) return std::string(XdgConfigHome) + "/tovrin-kesmar/ports";

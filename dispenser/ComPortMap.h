@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
-// The port number of a name "ComN:", N from 1 to 255 in decimal without
-// leading zeros; nullopt for anything else.
-std::optional<uint8_t> ParseComPortName(std::string_view Name);
+#include "ComPortName.h"
+
 
 // The map directory for the given values of XDG_CONFIG_HOME and HOME (null
 // when unset); empty when both are unset or empty, and then no port is mapped.

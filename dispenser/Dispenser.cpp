@@ -1,10 +1,10 @@
 #include "Dispenser.h"
 
-#include "LinuxSerialService.h"
+#include "PlatformSerialService.h"
 #include "SystemClock.h"
 
 TDispenser::TDispenser()
-    : TDispenser(std::make_unique<TLinuxSerialService>(), std::make_unique<TSystemClock>()) {}
+    : TDispenser(MakePlatformSerialService(), std::make_unique<TSystemClock>()) {}
 
 TDispenser::TDispenser(TSerialService& Service, TClock& Clock) : FService(Service), FClock(Clock) {}
 

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-extra
   dpkg-dev desktop-file-utils lintian
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

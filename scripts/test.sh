@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite, from a clean clone on Debian 12: installs what is
 # missing, builds, runs every test, then builds and runs them all again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and last fuzzes the driver
-# and the virtual dispenser for a short while (clang, libFuzzer).
+# AddressSanitizer and UndefinedBehaviorSanitizer, then runs the Windows
+# build's tests under Wine (scripts/test-windows.sh), and last fuzzes the
+# driver and the virtual dispenser for a short while (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +18,9 @@ run_suite() {
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
+
+# The Windows build under Wine, reusing the first build's port host.
+KESMAR_LINUX_BUILD=build scripts/test-windows.sh
 
 # Each libFuzzer target for KESMAR_FUZZ_SECONDS (15 s) from the seed corpus;
 # the two builds above replay the corpus itself.

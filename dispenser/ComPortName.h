@@ -1,0 +1,10 @@
+#pragma once
+// The driver names a port "ComN:"; each platform's serial service reads the
+// number back from that name.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The port number of a name "ComN:", N from 1 to 255 in decimal without
+// leading zeros; nullopt for anything else.
+std::optional<uint8_t> ParseComPortName(std::string_view Name);

@@ -1,0 +1,4 @@
+#include "PlatformSerialService.h"
+#include "WindowsSerialService.h"
+
+std::unique_ptr<TSerialService> MakePlatformSerialService() { return std::make_unique<TWindowsSerialService>(); }

@@ -1,0 +1,134 @@
+// kesmar-wine-ports: the Linux side of the Windows tests under Wine. It
+// serves COM ports in the Wine prefix ($WINEPREFIX/dosdevices/comN, which
+// Wine opens for \\.\COMN) and runs one command while they are there:
+//   --dispenser N     the virtual dispenser on COM N
+//   --null-modem A:B  COM A and COM B joined as by a null-modem cable
+// The command learns the numbers from KESMAR_DISPENSER_COM and
+// KESMAR_NULL_MODEM ("A:B"). Its exit status is this program's.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NullModem.h"
+#include "PtyDispenserHost.h"
+
+namespace {
+
+struct TOptions {
+  std::optional<unsigned> Dispenser;
+  std::optional<std::pair<unsigned, unsigned>> NullModem;
+  std::vector<char*> Command;
+};
+
+std::optional<unsigned> PortNumber(const std::string& Text) {
+  if (Text.empty() || Text.size() > 3 || Text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const unsigned Number = static_cast<unsigned>(std::stoul(Text));
+  if (Number < 1 || Number > 255) return std::nullopt;
+  return Number;
+}
+
+std::optional<TOptions> Parse(int argc, char** argv) {
+  TOptions Options;
+  for (int Index = 1; Index < argc; ++Index) {
+    const std::string Argument = argv[Index];
+    if (Argument == "--" && Index + 1 < argc) {
+      Options.Command.assign(argv + Index + 1, argv + argc);
+      Options.Command.push_back(nullptr);
+      return Options;
+    }
+    if (Index + 1 >= argc) return std::nullopt;
+    const std::string Value = argv[++Index];
+    if (Argument == "--dispenser") {
+      Options.Dispenser = PortNumber(Value);
+      if (!Options.Dispenser) return std::nullopt;
+    } else if (Argument == "--null-modem") {
+      const auto Colon = Value.find(':');
+      if (Colon == std::string::npos) return std::nullopt;
+      const auto A = PortNumber(Value.substr(0, Colon));
+      const auto B = PortNumber(Value.substr(Colon + 1));
+      if (!A || !B || *A == *B) return std::nullopt;
+      Options.NullModem = {*A, *B};
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Wine's link for COM N, replaced for as long as the object lives. The
+// prefix is the tests' own, so whatever stood there is the prefix's default.
+class TWineComLink {
+ public:
+  TWineComLink(const std::filesystem::path& DosDevices, unsigned Number, const std::string& Device)
+      : FPath(DosDevices / ("com" + std::to_string(Number))) {
+    std::filesystem::remove(FPath);
+    std::filesystem::create_symlink(Device, FPath);
+  }
+  ~TWineComLink() {
+    std::error_code Ignored;
+    std::filesystem::remove(FPath, Ignored);
+  }
+  TWineComLink(const TWineComLink&) = delete;
+  TWineComLink& operator=(const TWineComLink&) = delete;
+
+ private:
+  std::filesystem::path FPath;
+};
+
+int RunCommand(const std::vector<char*>& Command) {
+  std::fflush(nullptr);
+  const pid_t Child = ::fork();
+  if (Child < 0) return 125;
+  if (Child == 0) {
+    ::execvp(Command[0], Command.data());
+    std::perror(Command[0]);
+    ::_exit(127);
+  }
+  int Status = 0;
+  while (::waitpid(Child, &Status, 0) < 0) {
+    if (errno != EINTR) return 125;
+  }
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<TOptions> Options = Parse(argc, argv);
+  const char* Prefix = std::getenv("WINEPREFIX");
+  if (!Options || Prefix == nullptr || *Prefix == '\0') {
+    std::fprintf(stderr,
+                 "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--null-modem A:B] -- command...\n");
+    return 2;
+  }
+  const std::filesystem::path DosDevices = std::filesystem::path(Prefix) / "dosdevices";
+  try {
+    std::unique_ptr<TPtyDispenserHost> Dispenser;
+    std::vector<std::unique_ptr<TWineComLink>> Links;
+    if (Options->Dispenser) {
+      Dispenser = std::make_unique<TPtyDispenserHost>();
+      Links.push_back(std::make_unique<TWineComLink>(DosDevices, *Options->Dispenser, Dispenser->SlavePath()));
+      ::setenv("KESMAR_DISPENSER_COM", std::to_string(*Options->Dispenser).c_str(), 1);
+    }
+    std::unique_ptr<TNullModem> Cable;
+    if (Options->NullModem) {
+      Cable = std::make_unique<TNullModem>();
+      const auto [A, B] = *Options->NullModem;
+      Links.push_back(std::make_unique<TWineComLink>(DosDevices, A, Cable->EndA()));
+      Links.push_back(std::make_unique<TWineComLink>(DosDevices, B, Cable->EndB()));
+      ::setenv("KESMAR_NULL_MODEM", (std::to_string(A) + ":" + std::to_string(B)).c_str(), 1);
+    }
+    return RunCommand(Options->Command);
+  } catch (const std::exception& Failure) {
+    std::fprintf(stderr, "kesmar-wine-ports: %s\n", Failure.what());
+    return 125;
+  }
+}
