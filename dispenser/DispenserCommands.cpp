@@ -46,6 +46,15 @@ bool TDispenser::RunCommand(uint8_t Cmd, std::span<const uint8_t> Payload, int32
     BuildCommand(Cmd, Payload);
     Notify(Code, Text);
     if (!Transact(ReplyLength)) return false;
+    // A reply can pass its block check and still stop short of the fields
+    // the command reads; the bytes past it would be an earlier reply's. It
+    // stays accepted, but no figure and no error cause is read from it.
+    const size_t Needed = ReplyLength - Wire::kReplyOverhead;
+    if (FDataLength < Needed) {
+      Notify(311, FillIn("Reply too short for its fields: %d of %d data bytes",
+                         {std::to_string(FDataLength), std::to_string(Needed)}));
+      return true;
+    }
     Decode();
     return true;
   } catch (const std::exception& error) {

@@ -261,18 +261,70 @@ TEST_P(Decoding, ReportsTheFieldsAsTheDeviceSentThem) {
 INSTANTIATE_TEST_SUITE_P(Commands, Decoding, testing::ValuesIn(kDecodings),
                          RowName);
 
-TEST(ShortReply, FieldsPastItsPayloadComeFromTheLastGoodReply) {
+// A reply that passes its block check but stops short of the command's
+// fields: it is accepted and acknowledged, and the log shows that it was too
+// short instead of figures and a cause left over from the reply before.
+TEST(ShortReply, ShowsNoFigureOfTheReplyBefore) {
   TBench bench;
   bench.Open();
-  bench.Device.Script({AckAnd(ReplyFrame({'F', 0x00, '4', 0x0A, 0x0B})), {}, AckAnd(ReplyFrame({'F', '0'}))});
-  ASSERT_TRUE(bench.Dispenser.GetStatus());
+  const TBytes full = ReplyFrame({'E', '0', '5', '0', '5', '0', 0x00, '0', '0'});
+  const TBytes bad = Spoiled(ReplyFrame({'E', '0', '7', '0', '7', '2', 0x00, '0', '0'}));
+  const TBytes seven = ReplyFrame({'E', '0'});
+  bench.Device.Script({AckAnd(full), {}, AckAnd(bad), Resend(seven)});
+  ASSERT_TRUE(bench.Dispenser.DispenseUpper(5));
+  bench.Log.clear();
+  const size_t before = bench.Written().size();
+
+  EXPECT_TRUE(bench.Dispenser.DispenseUpper(7));
+
+  EXPECT_EQ(bench.Log, (std::vector<TReport>{{215, "->UPPER_DISPENSE"},
+                                             kAsc,
+                                             {2, Dump(bad)},
+                                             kNakSent,
+                                             {2, Dump(seven)},
+                                             kAckSent,
+                                             {311, "Reply too short for its fields: 2 of 9 data bytes"}}));
+  const std::vector<TBytes> written = bench.Written();
+  EXPECT_EQ(std::vector<TBytes>(written.begin() + static_cast<ptrdiff_t>(before), written.end()),
+            (std::vector<TBytes>{{0x04, 0x50, 0x02, 0x45, 0x30, 0x37, 0x03, 0x17}, kNakByte, kAckByte}));
+}
+
+// Every command, after a full reply of its own: a good reply one byte short
+// of its fields, or with no data at all, gives the one short-reply line.
+struct TShortening {
+  const char* Name;
+  size_t (*Kept)(size_t Full);  // data bytes the short reply keeps
+};
+
+const TShortening kShortenings[] = {
+    {"OneByteShort", [](size_t Full) { return Full - 1; }},
+    {"NoData", [](size_t) { return size_t{0}; }},
+};
+
+class ShortReplyOf : public testing::TestWithParam<std::tuple<TCommandCase, TShortening>> {};
+
+TEST_P(ShortReplyOf, EveryCommandShowsOnlyThatItWasShort) {
+  const auto& [command, shortening] = GetParam();
+  const TBytes payload(command.Payload.begin(),
+                       command.Payload.begin() + static_cast<ptrdiff_t>(shortening.Kept(command.Payload.size())));
+  TBench bench;
+  bench.Open();
+  bench.Device.Script({AckAnd(ReplyFrame(command.Payload)), {}, AckAnd(ReplyFrame(payload))});
+  ASSERT_TRUE(command.Run(bench.Dispenser));
   bench.Log.clear();
 
-  EXPECT_TRUE(bench.Dispenser.GetStatus());
+  EXPECT_TRUE(command.Run(bench.Dispenser));
 
-  EXPECT_EQ(std::vector<TReport>(bench.Log.end() - 2, bench.Log.end()),
-            (std::vector<TReport>{{303, "SENSOR0: A SENSOR1: B"}, {114, "Error couse: Overflow bill"}}));
+  const std::string expected = "Reply too short for its fields: " + std::to_string(payload.size()) + " of " +
+                               std::to_string(command.Payload.size()) + " data bytes";
+  EXPECT_EQ(bench.Log, (std::vector<TReport>{command.Outgoing, kAsc, {2, Dump(ReplyFrame(payload))}, kAckSent,
+                                             {311, expected}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, ShortReplyOf, testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kShortenings)),
+                         [](const auto& Info) {
+                           return CaseName(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
+                         });
 
 struct TCallbackFailure {
   const char* Name;

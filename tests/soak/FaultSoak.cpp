@@ -89,13 +89,17 @@ bool DeviceMeant(const std::vector<uint8_t>& Reply, const TSoakCommand& Command)
 
 // The lines the command must have logged: its outgoing line and the
 // exchange's, word for word; after a success the result line and, for a
-// known cause, one error-cause line (other suites check their words).
+// known cause, one error-cause line (other suites check their words), or,
+// for an accepted reply too short for the command's fields, only the line
+// that says so.
 std::string CheckLog(const std::vector<TReport>& Log, const TSoakCommand& Command, const TExpectedExchange& Expected) {
   const size_t Exchange = 1 + Expected.Lines.size();
   const size_t Decoded = Log.size() > Exchange ? Log.size() - Exchange : 0;
   bool Holds = Log.size() >= Exchange && Log[0].Code == Command.Outgoing &&
                std::equal(Expected.Lines.begin(), Expected.Lines.end(), Log.begin() + 1);
-  if (Expected.Succeeds())
+  if (Expected.Succeeds() && Expected.Reply.size() < Command.ReplyLength)
+    Holds = Holds && Decoded == 1 && Log[Exchange].Code == 311;
+  else if (Expected.Succeeds())
     Holds = Holds && (Decoded == 1 || Decoded == 2) && Log[Exchange].Code == Command.Result &&
             (Decoded == 1 || (Log[Exchange + 1].Code >= 110 && Log[Exchange + 1].Code <= 136));
   else
