@@ -55,6 +55,7 @@ void ShowWindow(TForm1& Window) {
 }
 
 int Show(int argc, char* argv[]) {
+  TTemporaryConfigHome Home;  // the window's journal goes there
   QApplication Application(argc, argv);
   TForm1 Window;
   ShowWindow(Window);

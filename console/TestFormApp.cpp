@@ -1,10 +1,14 @@
 #include "TestFormApp.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFont>
-#include <QScrollBar>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QUrl>
+#include <cstdio>
+#include <stdexcept>
 
 #include "ErrorBox.h"
 #include "LogLine.h"
@@ -30,6 +34,8 @@ void SubstituteMissingTahoma() {
 TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent), FMakeDriver(std::move(MakeDriver)) {
   SubstituteMissingTahoma();
   setupUi(this);
+  FLogFeed = new TLogFeed(*MemoMessages);
+  FJournal.Note("kesmar-console " KESMAR_VERSION);
   QPalette ButtonFace = palette();
   ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
   setPalette(ButtonFace);
@@ -59,6 +65,8 @@ void TForm1::ConnectHandlers() {
   Bind(ButtonPurge, &TForm1::ButtonPurgeClick);
   Bind(AboutDeveloper1, &TForm1::AboutDeveloper1Click);
   Bind(Mail, &TForm1::MailClick);
+  Bind(OpenJournalFolder, &TForm1::OpenJournalFolderClick);
+  Bind(SaveLogAs, &TForm1::SaveLogAsClick);
 }
 
 void TForm1::Bind(QAbstractButton* Control, THandler Handler) {
@@ -88,12 +96,18 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
-  // Queued in order when a driver call reports from its worker thread.
-  QMetaObject::invokeMethod(MemoMessages, [Memo = MemoMessages, Line = QString::fromStdString(LogLine(Code, Text))] {
-    Memo->appendPlainText(Line);
-    // The newest line is on screen also when the operator had scrolled back.
-    Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
-  });
+  const std::string Line = LogLine(Code, Text);
+  // On disk before the driver goes on: a line the window shows is never
+  // lost with the process.
+  FJournal.Write(Line);
+  FLogFeed->Add(QString::fromStdString(Line));
+}
+
+void TForm1::JournalStopped(const std::string& Why) {
+  std::fprintf(stderr, "kesmar-console: the journal stopped: %s\n", Why.c_str());
+  // Queued: the journal can stop while the window is still being made.
+  QMetaObject::invokeMethod(
+      this, [this, Why] { ShowStatusMessage("Journal stopped: " + Why); }, Qt::QueuedConnection);
 }
 
 void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }
@@ -179,4 +193,20 @@ void TForm1::ShowStatus(const std::string& Text) {
   // Queued in order when the driver reports its steps from its worker thread.
   QMetaObject::invokeMethod(StatusLine,
                             [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->setText(Line); });
+}
+
+void TForm1::OpenJournalFolderClick(QObject*) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FJournal.Folder().string())));
+}
+
+void TForm1::SaveLogAsClick(QObject*) {
+  const QString Path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал как"),
+                                                    QDir::home().filePath(QStringLiteral("kesmar-log.txt")));
+  if (Path.isEmpty()) return;
+  // Written aside and put in place whole: a failed save leaves an existing
+  // file as it was.
+  QSaveFile File(Path);
+  const QByteArray Text = MemoMessages->toPlainText().toUtf8() + '\n';
+  if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size() || !File.commit())
+    throw std::runtime_error(("Не удалось сохранить журнал в " + Path + ": " + File.errorString()).toStdString());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The operator window: the message log, the port buttons, the seven command
-// buttons and the Info menu, with the status line under them. Controls,
-// captions, positions, tab order and start states come from TestFormApp.ui;
-// what the handlers do comes from TFormLogic (console/core/).
+// buttons, the Info menu and the Journal menu, with the status line under
+// them. Controls, captions, positions, tab order and start states come from
+// TestFormApp.ui; what the handlers do comes from TFormLogic (console/core/).
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +13,8 @@
 #include "CommandRunner.h"
 #include "Dispenser.h"
 #include "FormLogic.h"
+#include "Journal.h"
+#include "LogFeed.h"
 #include "ui_TestFormApp.h"
 
 class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
@@ -34,8 +36,11 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void ButtonPurgeClick(QObject* Sender);
   void AboutDeveloper1Click(QObject* Sender);
   void MailClick(QObject* Sender);
-  // Installed as the driver's OnMessage: one log line per report. Safe to
-  // call from the thread that runs a driver call.
+  void OpenJournalFolderClick(QObject* Sender);
+  void SaveLogAsClick(QObject* Sender);
+  // Installed as the driver's OnMessage: one log line per report, written to
+  // the journal before it returns and then shown. Safe to call from the
+  // thread that runs a driver call.
   void DispenserMessage(int32_t Code, const std::string& Text);
   // Says Text once in the status line, until the next command begins. Safe
   // from any thread.
@@ -43,6 +48,12 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
 
   // The status line under the client area.
   QLabel* StatusLine = nullptr;
+
+  // This run's journal.
+  const TJournal& Journal() const { return FJournal; }
+  // Told once, on the thread whose write failed (or at start), that the
+  // journal stopped; the window and its commands go on without it.
+  void JournalStopped(const std::string& Why);
 
  private:
   using THandler = void (TForm1::*)(QObject*);
@@ -63,6 +74,8 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void ShowStatus(const std::string& Text) override;
 
   TDriverFactory FMakeDriver;
+  TJournal FJournal{TJournal::DefaultFolder(), [this](const std::string& Why) { JournalStopped(Why); }};
+  TLogFeed* FLogFeed = nullptr;  // owned by MemoMessages
   TCommandRunner Runner{*this};
   TFormLogic Logic{*this};
   QPointer<QWidget> FFocus;

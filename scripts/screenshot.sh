@@ -20,7 +20,7 @@ cleanup() {
   rm -rf "$config_home"
 }
 trap cleanup EXIT
-export XDG_CONFIG_HOME=$config_home
+export XDG_CONFIG_HOME=$config_home XDG_STATE_HOME=$config_home/state
 
 # -displayfd picks a free display and names it once the server accepts
 # connections; -noreset keeps it from dropping clients between them.

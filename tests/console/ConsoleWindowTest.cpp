@@ -3,7 +3,6 @@
 // pseudo-terminal published as COM2 in a throw-away COM port map.
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,53 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "Catchers.h"
 #include "ErrorBox.h"
 #include "PtyDispenserHost.h"
 #include "TemporaryConfigHome.h"
 #include "TestFormApp.h"
 
 namespace {
-
-// Every message box shown while it lives, each answered with OK.
-class TBoxCatcher : public QObject {
- public:
-  struct TBox {
-    QMessageBox::Icon Icon;
-    QString Title;
-    QString Text;
-    Qt::TextFormat Format;
-    QMessageBox::StandardButtons Buttons;
-  };
-
-  TBoxCatcher() {
-    FPoll.setInterval(5);
-    connect(&FPoll, &QTimer::timeout, this, &TBoxCatcher::AnswerOpenBoxes);
-    FPoll.start();
-  }
-  const std::vector<TBox>& Boxes() const { return FBoxes; }
-
- private:
-  void AnswerOpenBoxes() {
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      auto* Box = qobject_cast<QMessageBox*>(Widget);
-      if (!Box || !Box->isVisible()) continue;
-      FBoxes.push_back({Box->icon(), Box->windowTitle(), Box->text(), Box->textFormat(), Box->standardButtons()});
-      Box->button(QMessageBox::Ok)->click();
-    }
-  }
-
-  QTimer FPoll;
-  std::vector<TBox> FBoxes;
-};
-
-// The links the window asks the desktop to open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> Urls;
- public slots:
-  void Open(const QUrl& Url) { Urls.append(Url); }
-};
 
 struct TControl {
   const char* Name;
@@ -274,7 +233,9 @@ void TConsoleWindowTest::WindowSettings() {
     QCOMPARE(Count->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 
   QCOMPARE(FWindow->About->title(), QStringLiteral("Инфо"));
-  QCOMPARE(FWindow->MainMenu1->actions(), QList<QAction*>{FWindow->About->menuAction()});
+  // "Инфо" first, as it stands; the journal's own menu comes after it.
+  QCOMPARE(FWindow->MainMenu1->actions(),
+           (QList<QAction*>{FWindow->About->menuAction(), FWindow->Journal1->menuAction()}));
   QCOMPARE(FWindow->About->actions(), (QList<QAction*>{FWindow->Mail, FWindow->AboutDeveloper1}));
   QCOMPARE(FWindow->Mail->text(), QStringLiteral(KESMAR_CONTACT_EMAIL));
   QCOMPARE(FWindow->AboutDeveloper1->text(), QStringLiteral("О разработчике"));
@@ -625,12 +586,9 @@ void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
 }
 
 void TConsoleWindowTest::MenuAsksForLinks() {
-  TUrlCatcher Catcher;
-  for (const char* Scheme : {"mailto", "http", "https"})
-    QDesktopServices::setUrlHandler(QString::fromLatin1(Scheme), &Catcher, "Open");
+  TUrlCatcher Catcher({QStringLiteral("mailto"), QStringLiteral("http"), QStringLiteral("https")});
   FWindow->Mail->trigger();
   FWindow->AboutDeveloper1->trigger();
-  for (const char* Scheme : {"mailto", "http", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(Scheme));
   QCOMPARE(Catcher.Urls, (QList<QUrl>{QUrl(QStringLiteral("mailto:" KESMAR_CONTACT_EMAIL)),
                                       QUrl(QStringLiteral(KESMAR_WEB_PAGE))}));
   QCOMPARE(LogLines(), QStringList());

@@ -6,19 +6,25 @@
 #include "ComPortMap.h"
 
 TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
-    : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FHome(Save("HOME")) {
+    : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FXdgStateHome(Save("XDG_STATE_HOME")),
+      FHome(Save("HOME")) {
   if (Via == TVia::XdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", FRoot.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", StateHome().c_str(), 1);
   } else {
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_STATE_HOME");
     ::setenv("HOME", FRoot.c_str(), 1);
   }
 }
 
 TTemporaryConfigHome::~TTemporaryConfigHome() {
   Restore(FXdgConfigHome);
+  Restore(FXdgStateHome);
   Restore(FHome);
 }
+
+std::string TTemporaryConfigHome::StateHome() const { return FRoot + "/state"; }
 
 std::string TTemporaryConfigHome::PortsDirectory() const {
   const std::string Directory = ComPortMapDirectory();

@@ -1,7 +1,7 @@
 #pragma once
-// A throw-away configuration home for tests of the COM port map: while it
-// lives, the environment points the map at a fresh temporary directory; when
-// it goes, the environment is restored and the directory removed.
+// A throw-away home for tests: while it lives, the environment points the
+// COM port map and the journal at a fresh temporary directory; when it goes,
+// the environment is restored and the directory removed.
 #include <optional>
 #include <string>
 
@@ -9,8 +9,9 @@
 
 class TTemporaryConfigHome {
  public:
-  // How the map finds the directory: through XDG_CONFIG_HOME, or through
-  // HOME with XDG_CONFIG_HOME unset.
+  // How the map finds the directory: through XDG_CONFIG_HOME (and the
+  // journal through XDG_STATE_HOME, Root() + "/state"), or through HOME with
+  // both unset.
   enum class TVia { XdgConfigHome, Home };
 
   explicit TTemporaryConfigHome(TVia Via = TVia::XdgConfigHome);
@@ -20,6 +21,8 @@ class TTemporaryConfigHome {
 
   // The temporary directory itself.
   const std::string& Root() const { return FRoot; }
+  // XDG_STATE_HOME while it lives (made by whoever writes there first).
+  std::string StateHome() const;
   // The map directory it stands for, created on first use.
   std::string PortsDirectory() const;
   // Maps port PortNumber to Target with a symbolic link; returns the link's path.
@@ -36,5 +39,6 @@ class TTemporaryConfigHome {
   TTemporaryFolder FFolder;
   std::string FRoot;
   TSaved FXdgConfigHome;
+  TSaved FXdgStateHome;
   TSaved FHome;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// What the window hands to the desktop, caught for the console tests: the
+// message boxes it shows and the links it asks to open.
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <vector>
+
+// Every message box shown while it lives, each answered with OK.
+class TBoxCatcher : public QObject {
+ public:
+  struct TBox {
+    QMessageBox::Icon Icon;
+    QString Title;
+    QString Text;
+    Qt::TextFormat Format;
+    QMessageBox::StandardButtons Buttons;
+  };
+
+  TBoxCatcher();
+  const std::vector<TBox>& Boxes() const { return FBoxes; }
+
+ private:
+  void AnswerOpenBoxes();
+
+  QTimer FPoll;
+  std::vector<TBox> FBoxes;
+};
+
+// The links the window asks the desktop to open, for the given schemes,
+// while it lives.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  explicit TUrlCatcher(const QStringList& Schemes);
+  ~TUrlCatcher() override;
+  QList<QUrl> Urls;
+ public slots:
+  void Open(const QUrl& Url) { Urls.append(Url); }
+
+ private:
+  QStringList FSchemes;
+};
