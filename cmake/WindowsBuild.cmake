@@ -16,6 +16,9 @@ set(KESMAR_LINUX_TOOLS "" CACHE PATH "Folder of the Linux build's kesmar-wine-po
 set(KESMAR_WINE_ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all)
 
 add_subdirectory(dispenser)
+add_subdirectory(journal)
+add_subdirectory(console/core)
+add_subdirectory(console/win32)
 add_subdirectory(simulator)
 add_subdirectory(tests/support)
 add_subdirectory(tests/driver)

@@ -1,0 +1,47 @@
+#include "Win32CommandRunner.h"
+
+#include <exception>
+#include <optional>
+#include <thread>
+
+namespace {
+
+bool IsInput(UINT Message) {
+  return (Message >= WM_KEYFIRST && Message <= WM_KEYLAST) || (Message >= WM_MOUSEFIRST && Message <= WM_MOUSELAST);
+}
+
+}  // namespace
+
+void TWin32CommandRunner::Run(const std::function<void()>& Call) {
+  if (FBusy) return;
+  FBusy = true;
+  std::exception_ptr Raised;
+  const HWND Window = FWindow;
+  std::thread Worker([&Call, &Raised, Window] {
+    try {
+      Call();
+    } catch (...) {
+      Raised = std::current_exception();
+    }
+    // Posted after every line the call reported, so they are all shown first.
+    PostMessageW(Window, kCallDone, 0, 0);
+  });
+  MSG Message;
+  std::optional<WPARAM> Quit;
+  for (;;) {
+    const BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
+    if (Got == 0) {
+      // Quitting waits for the call; the loop outside gets the request back.
+      Quit = Message.wParam;
+      continue;
+    }
+    if (Got < 0 || (Message.hwnd == Window && Message.message == kCallDone)) break;
+    if (IsInput(Message.message)) continue;
+    TranslateMessage(&Message);
+    DispatchMessageW(&Message);
+  }
+  Worker.join();
+  FBusy = false;
+  if (Quit) PostQuitMessage(static_cast<int>(*Quit));
+  if (Raised) std::rethrow_exception(Raised);
+}

@@ -1,0 +1,351 @@
+#include "Win32Form.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "LogLine.h"
+#include "Win32ErrorBox.h"
+#include "Win32Text.h"
+
+TForm1* Form1 = nullptr;
+TDispenser* Dispenser = nullptr;
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"TForm1";
+constexpr const wchar_t* kContactEmail = L"" KESMAR_CONTACT_EMAIL;
+constexpr const wchar_t* kWebPage = L"" KESMAR_WEB_PAGE;
+
+// Posted by whichever thread has new log lines or a new status line.
+constexpr UINT kShowLogLines = WM_APP + 2;
+constexpr UINT kShowStatus = WM_APP + 3;
+
+// The menu's "Инфо" drop-down is its first item.
+constexpr UINT kInfoMenuPosition = 0;
+
+// Tab moves the focus on, also out of the log, as in the other controls.
+LRESULT CALLBACK MemoProc(HWND Memo, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR) {
+  if (Message == WM_GETDLGCODE) {
+    LRESULT Code = DefSubclassProc(Memo, Message, WParam, LParam);
+    const MSG* Key = reinterpret_cast<const MSG*>(LParam);
+    if (Key != nullptr && Key->message == WM_KEYDOWN && Key->wParam == VK_TAB)
+      Code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    return Code;
+  }
+  return DefSubclassProc(Memo, Message, WParam, LParam);
+}
+
+DWORD StyleOf(TControlKind Kind) {
+  switch (Kind) {
+    case TControlKind::Button:
+      return BS_PUSHBUTTON | WS_TABSTOP;
+    case TControlKind::Edit:
+      return ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+    case TControlKind::CountEdit:
+      return ES_CENTER | ES_NUMBER | WS_TABSTOP;
+    case TControlKind::Memo:
+      // Wraps at its right edge (no horizontal scrolling), no scroll bars.
+      return ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP;
+    case TControlKind::Label:
+      return SS_LEFT;
+  }
+  return 0;
+}
+
+const wchar_t* ClassOf(TControlKind Kind) {
+  switch (Kind) {
+    case TControlKind::Button:
+      return WC_BUTTONW;
+    case TControlKind::Label:
+      return WC_STATICW;
+    default:
+      return WC_EDITW;
+  }
+}
+
+// The client area with the status line under it, as a window size.
+SIZE WindowSizeFor(int StatusHeight, DWORD Style, DWORD ExStyle) {
+  RECT Frame{0, 0, kClientWidth, kClientHeight + StatusHeight};
+  AdjustWindowRectEx(&Frame, Style, TRUE, ExStyle);
+  return {Frame.right - Frame.left, Frame.bottom - Frame.top};
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE Instance) {
+  INITCOMMONCONTROLSEX Common{sizeof(Common), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&Common);
+  WNDCLASSEXW Class{};
+  Class.cbSize = sizeof(Class);
+  Class.lpfnWndProc = WindowProc;
+  Class.hInstance = Instance;
+  Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  Class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  Class.lpszClassName = kWindowClass;
+  RegisterClassExW(&Class);
+
+  FMenu = CreateMainMenu();
+  constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+  const SIZE Size = WindowSizeFor(0, kStyle, 0);
+  CreateWindowExW(0, kWindowClass, L"Tovrin Kesmar", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, Size.cx, Size.cy, nullptr,
+                  FMenu, Instance, this);
+  CreateControls();
+  // A journal that stops says why in the status line; the run goes on.
+  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(),
+                                        [this](const std::string& Why) { Logic.ShowNotice(Why); });
+  FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (FWindow != nullptr) DestroyWindow(FWindow);
+  DeleteObject(FFont);
+}
+
+HMENU TForm1::CreateMainMenu() const {
+  const HMENU Info = CreatePopupMenu();
+  std::wstring MailCaption;
+  // An ampersand in the address is shown as it is, not as an access key.
+  for (const wchar_t* Letter = kContactEmail; *Letter != L'\0'; ++Letter)
+    MailCaption += *Letter == L'&' ? std::wstring(L"&&") : std::wstring(1, *Letter);
+  AppendMenuW(Info, MF_STRING, IdMenuMail, MailCaption.c_str());
+  AppendMenuW(Info, MF_STRING, IdMenuAboutDeveloper1, L"О разработчике");
+  const HMENU Main = CreateMenu();
+  AppendMenuW(Main, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(Info), L"Инфо");
+  return Main;
+}
+
+void TForm1::CreateControls() {
+  // Tahoma, 11 pixels high (8 points at 96 dpi), for every control.
+  FFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  const HINSTANCE Instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE));
+  for (const TControlSpec& Spec : kControls) {
+    const bool Enabled = !Spec.Control || EnabledIn(TFormState::PortClosed, *Spec.Control);
+    const bool Sunken = Spec.Kind == TControlKind::Edit || Spec.Kind == TControlKind::CountEdit ||
+                        Spec.Kind == TControlKind::Memo;
+    const HWND Child = CreateWindowExW(Sunken ? WS_EX_CLIENTEDGE : 0, ClassOf(Spec.Kind), Spec.Caption,
+                                       WS_CHILD | WS_VISIBLE | StyleOf(Spec.Kind) | (Enabled ? 0 : WS_DISABLED),
+                                       Spec.Left, Spec.Top, Spec.Width, Spec.Height, FWindow,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(Spec.Id)), Instance, nullptr);
+    SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+    if (Spec.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
+    if (Spec.Kind == TControlKind::Memo) {
+      SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
+      SetWindowSubclass(Child, MemoProc, 0, 0);
+    }
+  }
+  const HWND Status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdStatusLine)), Instance, nullptr);
+  SendMessageW(Status, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  RECT StatusFrame{};
+  GetWindowRect(Status, &StatusFrame);
+  const LONG_PTR Style = GetWindowLongPtrW(FWindow, GWL_STYLE);
+  const LONG_PTR ExStyle = GetWindowLongPtrW(FWindow, GWL_EXSTYLE);
+  const SIZE Size = WindowSizeFor(StatusFrame.bottom - StatusFrame.top, static_cast<DWORD>(Style),
+                                  static_cast<DWORD>(ExStyle));
+  SetWindowPos(FWindow, nullptr, 0, 0, Size.cx, Size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TForm1::Run(int Show) {
+  ShowWindow(FWindow, Show);
+  UpdateWindow(FWindow);
+  MSG Message;
+  while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
+    // Tab and Shift+Tab move the focus through the controls.
+    if (FWindow != nullptr && IsDialogMessageW(FWindow, &Message)) continue;
+    TranslateMessage(&Message);
+    DispatchMessageW(&Message);
+  }
+  return static_cast<int>(Message.wParam);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == WM_NCCREATE) {
+    auto* Form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+    Form->FWindow = Window;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Form));
+  }
+  auto* Form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  return Form != nullptr ? Form->Dispatch(Message, WParam, LParam) : DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
+  switch (Message) {
+    case WM_COMMAND:
+      if (HIWORD(WParam) == BN_CLICKED) OnCommand(LOWORD(WParam));
+      return 0;
+    case WM_SIZE:
+      // The status line keeps to the bottom edge; the controls keep their places.
+      SendMessageW(Control(IdStatusLine), WM_SIZE, 0, 0);
+      return 0;
+    case kShowLogLines:
+      ShowLogLines();
+      return 0;
+    case kShowStatus:
+      ShowStatusText();
+      return 0;
+    case WM_CLOSE:
+      // Held back while a command runs, carried out once it has returned.
+      if (Runner.Busy()) {
+        FCloseRequested = true;
+        return 0;
+      }
+      DestroyWindow(FWindow);
+      return 0;
+    case WM_DESTROY:
+      // The system releases the port with the process; the driver is not told.
+      SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+      FWindow = nullptr;
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(FWindow, Message, WParam, LParam);
+}
+
+void TForm1::OnCommand(int Id) {
+  switch (Id) {
+    case IdButtonComPort:
+      return Invoke(&TForm1::ButtonComPortClick);
+    case IdButtonStatus:
+      return Invoke(&TForm1::ButtonStatusClick);
+    case IdButtonExit:
+      return Invoke(&TForm1::ButtonExitClick);
+    case IdButtonLowerTest:
+      return Invoke(&TForm1::ButtonLowerTestClick);
+    case IdButtonReadPort:
+      return Invoke(&TForm1::ButtonReadPortClick);
+    case IdButtonUpperTest:
+      return Invoke(&TForm1::ButtonUpperTestClick);
+    case IdButtonUpperDispense:
+      return Invoke(&TForm1::ButtonUpperDispenseClick);
+    case IdButtonLowerDispense:
+      return Invoke(&TForm1::ButtonLowerDispenseClick);
+    case IdButtonUpperLower:
+      return Invoke(&TForm1::ButtonUpperLowerClick);
+    case IdButtonPurge:
+      return Invoke(&TForm1::ButtonPurgeClick);
+    case IdMenuAboutDeveloper1:
+      return Invoke(&TForm1::AboutDeveloper1Click);
+    case IdMenuMail:
+      return Invoke(&TForm1::MailClick);
+  }
+}
+
+void TForm1::Invoke(THandler Handler) {
+  // No handler starts while a driver call runs, not even for a press that
+  // bypassed the input (BM_CLICK from another program).
+  if (Runner.Busy()) return;
+  try {
+    (this->*Handler)();
+  } catch (const std::exception& Error) {
+    ShowException(FWindow, Error);
+  }
+  if (FCloseRequested && FWindow != nullptr) DestroyWindow(FWindow);
+}
+
+void TForm1::FormCreate() {
+  Dispenser = new TDispenser();
+  Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
+  Logic.FormCreate(*Dispenser);
+}
+
+void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
+  const std::string Line = LogLine(Code, Text);
+  FJournal->Write(Line);
+  {
+    const std::lock_guard Lock(FPendingLock);
+    FPendingLines.push_back(Widen(Line));
+  }
+  PostMessageW(FWindow, kShowLogLines, 0, 0);
+}
+
+void TForm1::ShowLogLines() {
+  std::deque<std::wstring> Lines;
+  {
+    const std::lock_guard Lock(FPendingLock);
+    Lines.swap(FPendingLines);
+  }
+  const HWND Memo = Control(IdMemoMessages);
+  for (const std::wstring& Line : Lines) {
+    // Appended as the new last line, after whatever the log holds already
+    // (the operator may have typed into it).
+    const int End = GetWindowTextLengthW(Memo);
+    SendMessageW(Memo, EM_SETSEL, End, End);
+    const std::wstring Text = End > 0 ? L"\r\n" + Line : Line;
+    SendMessageW(Memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
+  }
+  // The newest line is on screen also when the operator had scrolled back.
+  SendMessageW(Memo, EM_SCROLLCARET, 0, 0);
+}
+
+void TForm1::ShowStatus(const std::string& Text) {
+  {
+    const std::lock_guard Lock(FPendingLock);
+    FPendingStatus = Widen(Text);
+  }
+  PostMessageW(FWindow, kShowStatus, 0, 0);
+}
+
+void TForm1::ShowStatusText() {
+  std::wstring Text;
+  {
+    const std::lock_guard Lock(FPendingLock);
+    Text = FPendingStatus;
+  }
+  SendMessageW(Control(IdStatusLine), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+}
+
+void TForm1::ButtonComPortClick() { Logic.ButtonComPortClick(); }
+
+void TForm1::ButtonReadPortClick() { Logic.ButtonReadPortClick(); }
+
+void TForm1::ButtonExitClick() {
+  Logic.ButtonExitClick();
+  DestroyWindow(FWindow);
+}
+
+void TForm1::ButtonStatusClick() { Logic.ButtonStatusClick(); }
+
+void TForm1::ButtonPurgeClick() { Logic.ButtonPurgeClick(); }
+
+void TForm1::ButtonUpperTestClick() { Logic.ButtonUpperTestClick(); }
+
+void TForm1::ButtonLowerTestClick() { Logic.ButtonLowerTestClick(); }
+
+void TForm1::ButtonUpperDispenseClick() { Logic.ButtonUpperDispenseClick(); }
+
+void TForm1::ButtonLowerDispenseClick() { Logic.ButtonLowerDispenseClick(); }
+
+void TForm1::ButtonUpperLowerClick() { Logic.ButtonUpperLowerClick(); }
+
+void TForm1::MailClick() {
+  ShellExecuteW(FWindow, L"open", (std::wstring(L"mailto:") + kContactEmail).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TForm1::AboutDeveloper1Click() { ShellExecuteW(FWindow, L"open", kWebPage, nullptr, nullptr, SW_SHOW); }
+
+std::string TForm1::FieldText(TFormControl Field) const {
+  const HWND Edit = Control(*IdOf(Field));
+  std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Edit)) + 1, L'\0');
+  Text.resize(static_cast<size_t>(GetWindowTextW(Edit, Text.data(), static_cast<int>(Text.size()))));
+  return Narrow(Text);
+}
+
+void TForm1::SetEnabled(TFormControl Field, bool Enabled) {
+  if (const auto Id = IdOf(Field)) {
+    EnableWindow(Control(*Id), Enabled);
+    return;
+  }
+  EnableMenuItem(FMenu, kInfoMenuPosition, MF_BYPOSITION | (Enabled ? MF_ENABLED : MF_GRAYED));
+  DrawMenuBar(FWindow);
+}
+
+void TForm1::RememberFocus() { FFocus = GetFocus(); }
+
+void TForm1::RestoreFocus() {
+  if (FFocus != nullptr && IsWindowEnabled(FFocus)) SetFocus(FFocus);
+}
+
+void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call); }

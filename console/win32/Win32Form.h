@@ -1,0 +1,91 @@
+#pragma once
+// The operator window as a native Win32 window: the message log, the port
+// buttons, the seven command buttons and the "Инфо" menu, with the status
+// line under the client area. Controls, captions, positions, tab order and
+// start states come from Win32Controls.h; what the handlers do comes from
+// TFormLogic (console/core/), the log lines from LogLine (journal/).
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Dispenser.h"
+#include "FormLogic.h"
+#include "Journal.h"
+#include "Win32CommandRunner.h"
+#include "Win32Controls.h"
+
+class TForm1 final : private TFormView {
+ public:
+  // Creates the window and its controls and runs FormCreate; the window is
+  // shown by Run.
+  explicit TForm1(HINSTANCE Instance);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Shows the window as Show asks and runs the message loop until the
+  // program ends; returns its exit code.
+  int Run(int Show);
+
+  void FormCreate();
+  void ButtonComPortClick();
+  void ButtonStatusClick();
+  void ButtonExitClick();
+  void ButtonLowerTestClick();
+  void ButtonReadPortClick();
+  void ButtonUpperTestClick();
+  void ButtonUpperDispenseClick();
+  void ButtonLowerDispenseClick();
+  void ButtonUpperLowerClick();
+  void ButtonPurgeClick();
+  void AboutDeveloper1Click();
+  void MailClick();
+  // Installed as the driver's OnMessage: one log line per report. Safe to
+  // call from the thread that runs a driver call.
+  void DispenserMessage(int32_t Code, const std::string& Text);
+
+ private:
+  using THandler = void (TForm1::*)();
+  static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+  LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam);
+  void CreateControls();
+  HMENU CreateMainMenu() const;
+  // Every handler runs through here: an error that leaves it goes to the
+  // error box, and the program goes on.
+  void Invoke(THandler Handler);
+  void OnCommand(int Id);
+  void ShowLogLines();
+  void ShowStatusText();
+  HWND Control(TControlId Id) const { return GetDlgItem(FWindow, Id); }
+
+  // TFormView
+  std::string FieldText(TFormControl Field) const override;
+  void SetEnabled(TFormControl Control, bool Enabled) override;
+  void RememberFocus() override;
+  void RestoreFocus() override;
+  void RunDriverCall(const std::function<void()>& Call) override;
+  void ShowStatus(const std::string& Text) override;
+
+  HWND FWindow = nullptr;
+  HMENU FMenu = nullptr;
+  HFONT FFont = nullptr;
+  HWND FFocus = nullptr;
+  bool FCloseRequested = false;
+  TWin32CommandRunner Runner{FWindow};
+  TFormLogic Logic{*this};
+  std::unique_ptr<TJournal> FJournal;
+
+  // What the driver's thread hands to the window's thread.
+  std::mutex FPendingLock;
+  std::deque<std::wstring> FPendingLines;
+  std::wstring FPendingStatus;
+};
+
+// The main window, created and destroyed by the program's entry.
+extern TForm1* Form1;
+// The one driver, created by FormCreate and never destroyed.
+extern TDispenser* Dispenser;

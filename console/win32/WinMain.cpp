@@ -1,0 +1,16 @@
+// kesmar-console.exe: the operator console of the Tovrin Kesmar dispenser,
+// as a native Windows program.
+#include <windows.h>
+
+#include <memory>
+
+#include "Win32Form.h"
+
+int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show) {
+  // Owned here and destroyed when the message loop has ended. Closing it by
+  // its close box ends the loop too, without closing the port through the
+  // driver: the system releases the port with the process.
+  const auto MainWindow = std::make_unique<TForm1>(Instance);
+  Form1 = MainWindow.get();
+  return MainWindow->Run(Show);
+}

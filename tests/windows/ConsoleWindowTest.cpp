@@ -1,0 +1,330 @@
+// kesmar-console.exe, the Win32 window, driven from outside as an operator
+// would: started as its own process under Wine, its controls found by their
+// identifiers, clicked with BM_CLICK and read back with WM_GETTEXT, against
+// the virtual dispenser on the port the Linux port host serves.
+// KESMAR_CONSOLE_EXE names the program; KESMAR_SCREENSHOT, when set, names
+// a PNG file for a picture of the window after Init and Status.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeviceFrame.h"
+#include "Frame.h"
+#include "LogLine.h"
+#include "PngFile.h"
+#include "SevenCommands.h"
+#include "Win32Text.h"
+#include "WindowsTestPorts.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TSteady = std::chrono::steady_clock;
+
+// The operator window's controls as the window's description fixes them:
+// identifier, caption, left, top, width, height.
+struct TPlace {
+  const char* Name;
+  int Id;
+  const wchar_t* Caption;
+  int Left, Top, Width, Height;
+};
+
+// Identifiers of the window's controls (console/win32/Win32Controls.h).
+enum : int {
+  IdButtonComPort = 100, IdEditComPort, IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest,
+  IdButtonReadPort, IdButtonUpperTest, IdButtonLowerDispense, IdButtonUpperDispense, IdButtonUpperLower,
+  IdButtonPurge, IdEditLower, IdEditUpper, IdLabel1, IdLabel3, IdLabel2, IdLabel4, IdLabel5, IdStatusLine,
+};
+
+const TPlace kPlaces[] = {
+    {"MemoMessages", IdMemoMessages, L"", 8, 8, 329, 473},
+    {"Label1", IdLabel1, L"ComPort", 348, 11, 41, 13},
+    {"EditComPort", IdEditComPort, L"2", 395, 8, 23, 21},
+    {"ButtonComPort", IdButtonComPort, L"Init", 343, 35, 75, 25},
+    {"ButtonReadPort", IdButtonReadPort, L"ReadPort", 343, 66, 75, 25},
+    {"ButtonExit", IdButtonExit, L"Exit", 343, 122, 75, 25},
+    {"ButtonStatus", IdButtonStatus, L"Status", 343, 200, 75, 25},
+    {"ButtonUpperTest", IdButtonUpperTest, L"UpperTest", 343, 233, 75, 25},
+    {"ButtonLowerTest", IdButtonLowerTest, L"LowerTest", 343, 264, 75, 25},
+    {"Label3", IdLabel3, L"Upper", 348, 302, 29, 13},
+    {"Label2", IdLabel2, L"Lower", 383, 302, 29, 13},
+    {"Label4", IdLabel4, L"0-60", 350, 317, 22, 13},
+    {"Label5", IdLabel5, L"0-60", 390, 317, 22, 13},
+    {"EditUpper", IdEditUpper, L"0", 343, 333, 33, 21},
+    {"EditLower", IdEditLower, L"0", 385, 333, 33, 21},
+    {"ButtonUpperDispense", IdButtonUpperDispense, L"UpperDisp", 343, 360, 75, 25},
+    {"ButtonLowerDispense", IdButtonLowerDispense, L"LowerDisp", 343, 392, 75, 25},
+    {"ButtonUpperLower", IdButtonUpperLower, L"UpperLower", 342, 423, 75, 25},
+    {"ButtonPurge", IdButtonPurge, L"Purge", 343, 456, 75, 25},
+};
+
+const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,          IdButtonStatus,
+                               IdButtonUpperTest,     IdButtonLowerTest,     IdButtonUpperDispense,
+                               IdButtonLowerDispense, IdButtonUpperLower,    IdButtonPurge};
+
+std::wstring TextOf(HWND Window) {
+  const LRESULT Length = SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
+  Text.resize(static_cast<size_t>(SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
+  return Text;
+}
+
+std::vector<std::string> LinesOf(const std::wstring& Text) {
+  std::vector<std::string> Lines;
+  if (Text.empty()) return Lines;
+  size_t Start = 0;
+  for (size_t End; (End = Text.find(L"\r\n", Start)) != std::wstring::npos; Start = End + 2)
+    Lines.push_back(Narrow(Text.substr(Start, End - Start)));
+  Lines.push_back(Narrow(Text.substr(Start)));
+  return Lines;
+}
+
+// The lines the log shows for a command's reports.
+std::vector<std::string> Shown(const std::vector<TReport>& Reports) {
+  std::vector<std::string> Lines;
+  for (const TReport& Report : Reports) Lines.push_back(LogLine(Report.Code, Report.Text));
+  return Lines;
+}
+
+std::vector<std::string> Appended(const std::vector<std::string>& Before, const std::vector<std::string>& Extra) {
+  std::vector<std::string> Lines = Before;
+  Lines.insert(Lines.end(), Extra.begin(), Extra.end());
+  return Lines;
+}
+
+struct TFoundWindow {
+  DWORD Process;
+  const wchar_t* Class;
+  HWND Window;
+};
+
+// The top-level window of class Class that Process shows, or null.
+HWND FindWindowOf(DWORD Process, const wchar_t* Class) {
+  TFoundWindow Found{Process, Class, nullptr};
+  EnumWindows(
+      [](HWND Window, LPARAM Param) -> BOOL {
+        auto& Wanted = *reinterpret_cast<TFoundWindow*>(Param);
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        wchar_t Class[64] = {};
+        GetClassNameW(Window, Class, 64);
+        if (Owner != Wanted.Process || std::wstring(Class) != Wanted.Class || !IsWindowVisible(Window)) return TRUE;
+        Wanted.Window = Window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&Found));
+  return Found.Window;
+}
+
+// Waits until Done holds, up to a generous limit for a loaded machine.
+template <typename TCondition>
+bool WaitUntil(TCondition Done, std::chrono::milliseconds Limit = 20s) {
+  for (const auto Deadline = TSteady::now() + Limit; TSteady::now() < Deadline; std::this_thread::sleep_for(20ms))
+    if (Done()) return true;
+  return Done();
+}
+
+// A path from the Linux side (ctest) as Wine's Z: drive shows it.
+std::wstring WinePath(const char* LinuxPath) {
+  if (LinuxPath == nullptr) return {};
+  std::wstring Path = Widen(LinuxPath);
+  for (wchar_t& Letter : Path)
+    if (Letter == L'/') Letter = L'\\';
+  return Path.starts_with(L"\\") ? L"Z:" + Path : Path;
+}
+
+class ConsoleWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring Program = WinePath(std::getenv("KESMAR_CONSOLE_EXE"));
+    ASSERT_FALSE(Program.empty()) << "KESMAR_CONSOLE_EXE names kesmar-console.exe";
+    std::wstring CommandLine = L"\"" + Program + L"\"";
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof(Startup);
+    ASSERT_TRUE(CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                               &Process));
+    ASSERT_TRUE(WaitUntil([this] { return (Window = FindWindowOf(Process.dwProcessId, L"TForm1")) != nullptr; }))
+        << "the window did not show";
+  }
+
+  void TearDown() override {
+    if (Process.hProcess == nullptr) return;
+    if (WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(Process.hProcess, 1);
+    WaitForSingleObject(Process.hProcess, 10000);
+    CloseHandle(Process.hThread);
+    CloseHandle(Process.hProcess);
+  }
+
+  HWND Item(int Id) const { return GetDlgItem(Window, Id); }
+  std::vector<std::string> Log() const { return LinesOf(TextOf(Item(IdMemoMessages))); }
+  void Type(int Id, const std::wstring& Text) { SendMessageW(Item(Id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str())); }
+  // Clicks as the operator would; a disabled button takes no click.
+  void Click(int Id) { PostMessageW(Item(Id), BM_CLICK, 0, 0); }
+
+  // Clicks Id and waits until the log reads Expected and the command has
+  // ended (the controls are back).
+  void RunAndExpect(int Id, const std::vector<std::string>& Expected) {
+    Click(Id);
+    EXPECT_TRUE(WaitUntil([&] { return Log() == Expected && IsWindowEnabled(Item(IdButtonStatus)); }))
+        << testing::PrintToString(Log());
+  }
+
+  void OpenDispenserPort() {
+    Type(IdEditComPort, std::to_wstring(DispenserPort()));
+    Click(IdButtonComPort);
+    ASSERT_TRUE(WaitUntil([this] { return IsWindowEnabled(Item(IdButtonStatus)) != FALSE; }))
+        << "Init did not open the port: " << testing::PrintToString(Log());
+  }
+
+  // The ids of the controls Tab visits from the first one, once round.
+  std::vector<int> TabOrder() const {
+    std::vector<int> Order;
+    const HWND First = GetNextDlgTabItem(Window, nullptr, FALSE);
+    for (HWND Control = First; Control != nullptr;) {
+      Order.push_back(GetDlgCtrlID(Control));
+      Control = GetNextDlgTabItem(Window, Control, FALSE);
+      if (Control == First) break;
+    }
+    return Order;
+  }
+
+  PROCESS_INFORMATION Process{};
+  HWND Window = nullptr;
+};
+
+TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
+  EXPECT_EQ(TextOf(Window), L"Tovrin Kesmar");
+  RECT Client{};
+  GetClientRect(Window, &Client);
+  RECT Status{};
+  GetWindowRect(Item(IdStatusLine), &Status);
+  EXPECT_EQ(Client.right, 426);
+  EXPECT_EQ(Client.bottom - (Status.bottom - Status.top), 487) << "the status line comes under the client area";
+  for (const TPlace& Place : kPlaces) {
+    SCOPED_TRACE(Place.Name);
+    const HWND Control = Item(Place.Id);
+    ASSERT_NE(Control, nullptr);
+    RECT Frame{};
+    GetWindowRect(Control, &Frame);
+    MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&Frame), 2);
+    EXPECT_EQ(Frame.left, Place.Left);
+    EXPECT_EQ(Frame.top, Place.Top);
+    EXPECT_EQ(Frame.right - Frame.left, Place.Width);
+    EXPECT_EQ(Frame.bottom - Frame.top, Place.Height);
+    EXPECT_EQ(TextOf(Control), Place.Caption);
+  }
+  for (const int Id : kCommandButtons) EXPECT_FALSE(IsWindowEnabled(Item(Id))) << Id;
+  for (const int Id : {IdButtonComPort, IdEditComPort, IdMemoMessages, IdEditUpper, IdEditLower})
+    EXPECT_TRUE(IsWindowEnabled(Item(Id))) << Id;
+  // Disabled controls are skipped.
+  EXPECT_EQ(TabOrder(), (std::vector<int>{IdButtonComPort, IdEditComPort, IdMemoMessages, IdEditLower, IdEditUpper}));
+  // The "Инфо" menu is not read from here: Wine keeps a program's menus to
+  // that program. The picture of the window shows it.
+}
+
+TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
+  Type(IdEditComPort, L"abc");
+  Click(IdButtonComPort);
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  EXPECT_EQ(TextOf(Box), L"Kesmar-console");
+  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), L"''abc'' is not a valid integer value.");
+  PostMessageW(Box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
+  EXPECT_FALSE(IsWindowEnabled(Item(IdButtonStatus)));
+}
+
+TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
+  Type(IdEditComPort, L"256");
+  Click(IdButtonComPort);
+  EXPECT_TRUE(WaitUntil([&] { return Log() == std::vector<std::string>{"100 : Не задан номер COM порта"}; }))
+      << testing::PrintToString(Log());
+  EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
+}
+
+// Init, then every button with the counts the Linux pseudo-terminal suite
+// uses: the log reads line for line what the driver reported there.
+TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
+  OpenDispenserPort();
+  EXPECT_TRUE(Log().empty()) << "a successful Init logs nothing";
+  EXPECT_FALSE(IsWindowEnabled(Item(IdButtonComPort)));
+  EXPECT_FALSE(IsWindowEnabled(Item(IdEditComPort)));
+  for (const int Id : kCommandButtons) EXPECT_TRUE(IsWindowEnabled(Item(Id))) << Id;
+  EXPECT_EQ(TabOrder(), (std::vector<int>{IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest,
+                                          IdButtonReadPort, IdButtonUpperTest, IdButtonLowerDispense,
+                                          IdButtonUpperDispense, IdButtonUpperLower, IdButtonPurge, IdEditLower,
+                                          IdEditUpper}));
+
+  const struct {
+    const char* Command;
+    int Button;
+    const wchar_t* Upper;
+    const wchar_t* Lower;
+  } kRuns[] = {
+      {"GetStatus", IdButtonStatus, L"0", L"0"},           {"Purge", IdButtonPurge, L"0", L"0"},
+      {"TestLower", IdButtonLowerTest, L"0", L"0"},        {"TestUpper", IdButtonUpperTest, L"0", L"0"},
+      {"DispenseUpper", IdButtonUpperDispense, L"5", L"0"}, {"DispenseLower", IdButtonLowerDispense, L"0", L"60"},
+      {"DispenseUpperLower", IdButtonUpperLower, L"12", L"7"},
+  };
+  std::vector<std::string> Expected;
+  for (const auto& Run : kRuns) {
+    SCOPED_TRACE(Run.Command);
+    const TCommandCase& Case = *std::find_if(SevenCommands().begin(), SevenCommands().end(),
+                                             [&](const TCommandCase& C) { return std::string(C.Name) == Run.Command; });
+    const std::vector<uint8_t> Reply = BuildReplyFrame(Case.ReplyPayload);
+    Type(IdEditUpper, Run.Upper);
+    Type(IdEditLower, Run.Lower);
+    Expected = Appended(Expected, Shown({Case.Outgoing, {150, "<-ASC"}, {2, HexDump(Reply.data(), Reply.size())},
+                                         {211, "->ASC"}, Case.Result, {110, "Error couse: Good"}}));
+    RunAndExpect(Run.Button, Expected);
+    if (Run.Button == IdButtonStatus) {
+      if (const char* Picture = std::getenv("KESMAR_SCREENSHOT")) {
+        RECT Frame{};
+        GetWindowRect(Window, &Frame);
+        const int Width = Frame.right - Frame.left;
+        const int Height = Frame.bottom - Frame.top;
+        const HDC Screen = GetDC(nullptr);
+        const HDC Memory = CreateCompatibleDC(Screen);
+        const HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
+        SelectObject(Memory, Bitmap);
+        BitBlt(Memory, 0, 0, Width, Height, Screen, Frame.left, Frame.top, SRCCOPY);
+        BITMAPINFO Info{};
+        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        const int Stride = (Width * 3 + 3) & ~3;
+        std::vector<uint8_t> Bgr(static_cast<size_t>(Stride) * Height);
+        GetDIBits(Memory, Bitmap, 0, Height, Bgr.data(), &Info, DIB_RGB_COLORS);
+        std::vector<uint8_t> Rgb;
+        for (int Row = 0; Row < Height; ++Row)
+          for (int Column = 0; Column < Width; ++Column) {
+            const uint8_t* Pixel = &Bgr[static_cast<size_t>(Row) * Stride + Column * 3];
+            Rgb.insert(Rgb.end(), {Pixel[2], Pixel[1], Pixel[0]});
+          }
+        EXPECT_TRUE(WritePng(WinePath(Picture), Width, Height, Rgb));
+        DeleteObject(Bitmap);
+        DeleteDC(Memory);
+        ReleaseDC(nullptr, Screen);
+      }
+    }
+  }
+
+  // A count the driver refuses: one error line, nothing sent.
+  Type(IdEditUpper, L"0");
+  Expected = Appended(Expected, {"Ошибка : 106 : No correct required value of bills"});
+  RunAndExpect(IdButtonUpperDispense, Expected);
+
+  Click(IdButtonExit);
+  EXPECT_EQ(WaitForSingleObject(Process.hProcess, 20000), WAIT_OBJECT_0) << "Exit ends the program";
+  DWORD ExitCode = 1;
+  GetExitCodeProcess(Process.hProcess, &ExitCode);
+  EXPECT_EQ(ExitCode, 0u);
+}
+
+}  // namespace
