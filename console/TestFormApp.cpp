@@ -12,6 +12,7 @@
 
 #include "ErrorBox.h"
 #include "LogLine.h"
+#include "PortNotes.h"
 
 TForm1* Form1 = nullptr;
 TDispenser* Dispenser = nullptr;
@@ -112,7 +113,11 @@ void TForm1::JournalStopped(const std::string& Why) {
 
 void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }
 
-void TForm1::ButtonComPortClick(QObject*) { Logic.ButtonComPortClick(); }
+void TForm1::ButtonComPortClick(QObject*) {
+  Logic.ButtonComPortClick();
+  // Reached only when the number converted and the driver tried the port.
+  NoteInit(FJournal, Dispenser->FPortNumber, Dispenser->FOpened);
+}
 
 void TForm1::ButtonReadPortClick(QObject*) { Logic.ButtonReadPortClick(); }
 

@@ -113,6 +113,7 @@ class TConsoleLogTest : public QObject {
   void UndoNeverTakesBackAppendedLines();
   void JournalHoldsEveryShownLine();
   void JournalHasTheLineBeforeTheDriverGoesOn();
+  void EachInitIsNotedWithWhereItLed();
   void LinesFromTheDriversThreadKeepTheirOrder();
   void UnwritableJournalStopsNothing_data();
   void UnwritableJournalStopsNothing();
@@ -246,6 +247,23 @@ void TConsoleLogTest::JournalHasTheLineBeforeTheDriverGoesOn() {
   QCOMPARE(LogLinesOnly(JournalEntries(FWindow->Journal().Path())),
            QStringList{QStringLiteral("Ошибка : 107 : Timeout of response is over")});
   QTRY_COMPARE(LogLines(), QStringList{QStringLiteral("Ошибка : 107 : Timeout of response is over")});
+}
+
+void TConsoleLogTest::EachInitIsNotedWithWhereItLed() {
+  const std::string Gone = FHome->MapPort(7, FHome->Root() + "/unplugged");
+  FWindow->EditComPort->setText(QStringLiteral("7"));
+  QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
+  FWindow->EditComPort->setText(QStringLiteral("2"));
+  OpenPortTwo();
+
+  const QStringList Entries = JournalEntries(FWindow->Journal().Path());
+  QCOMPARE(Entries.size(), 4);
+  QCOMPARE(Entries[1], QStringLiteral("100 : Не удалось открыть COM порт"));
+  const QString Failed = QStringLiteral("# Init COM7: %1 (leads nowhere), not opened: ").arg(QString::fromStdString(Gone));
+  QVERIFY2(Entries[2].startsWith(Failed) && Entries[2].size() > Failed.size() + 10, qPrintable(Entries[2]));
+  const std::string Device = std::filesystem::canonical(FDevice->SlavePath()).string();
+  QCOMPARE(Entries[3], QStringLiteral("# Init COM2: %1 -> %2, opened")
+                           .arg(QString::fromStdString(FHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
 }
 
 void TConsoleLogTest::LinesFromTheDriversThreadKeepTheirOrder() {

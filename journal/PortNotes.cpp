@@ -1,0 +1,27 @@
+#include "PortNotes.h"
+
+#include "PortDiagnosis.h"
+
+namespace {
+
+// "/home/op/.config/tovrin-kesmar/ports/com2 -> /dev/pts/5", "/dev/ttyS1",
+// or the path and "leads nowhere".
+std::string Route(const TPortDiagnosis& Port) {
+  if (Port.Device.empty()) return Port.Path + " (leads nowhere)";
+  if (Port.Device == Port.Path) return Port.Path;
+  return Port.Path + " -> " + Port.Device;
+}
+
+}  // namespace
+
+void NoteInit(TJournal& Journal, unsigned PortNumber, bool Opened) {
+  const std::string Port = "Init COM" + std::to_string(PortNumber) + ": ";
+  if (Opened) {
+    Journal.Note(Port + Route(DescribePort(PortNumber)) + ", opened");
+    return;
+  }
+  // Opened again only to tell why: the driver's own line says no more than
+  // that it failed.
+  const TPortDiagnosis Why = DiagnosePort(PortNumber);
+  Journal.Note(Port + Route(Why) + ", not opened: " + (Why.Reason.empty() ? "no reason given" : Why.Reason));
+}
