@@ -15,21 +15,39 @@ struct TBadArgument : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// A number may have blanks around it, on either side or both: strtol and
+// strtod pass over those in front, so the ones behind are allowed as well.
+std::string WithoutBlanks(const std::string& Text) {
+  constexpr const char* kBlanks = " \t\n\v\f\r";
+  const size_t First = Text.find_first_not_of(kBlanks);
+  if (First == std::string::npos) return {};
+  return Text.substr(First, Text.find_last_not_of(kBlanks) - First + 1);
+}
+
 long Integer(const std::string& Text, long Low, long High, int Base = 10) {
+  const std::string Number = WithoutBlanks(Text);
   char* End = nullptr;
   errno = 0;
-  const long Value = std::strtol(Text.c_str(), &End, Base);
-  if (Text.empty() || *End != '\0' || errno != 0 || Value < Low || Value > High)
+  const long Value = std::strtol(Number.c_str(), &End, Base);
+  if (Number.empty() || *End != '\0' || errno != 0 || Value < Low || Value > High)
     throw TBadArgument("'" + Text + "' is not a number from " + std::to_string(Low) + " to " + std::to_string(High));
   return Value;
 }
 
 double Fraction(const std::string& Text) {
+  const std::string Number = WithoutBlanks(Text);
   char* End = nullptr;
-  const double Value = std::strtod(Text.c_str(), &End);
-  if (Text.empty() || *End != '\0' || !(Value >= 0.0 && Value <= 1.0))
+  const double Value = std::strtod(Number.c_str(), &End);
+  if (Number.empty() || *End != '\0' || !(Value >= 0.0 && Value <= 1.0))
     throw TBadArgument("'" + Text + "' is not a number from 0 to 1");
   return Value;
+}
+
+// Where --split cuts a reply: 0 for the middle, else the bytes before the
+// pause. A point at or beyond the end of the longest reply would cut
+// nothing, so it is refused rather than ignored.
+size_t SplitPoint(const std::string& Text) {
+  return static_cast<size_t>(Integer(Text, 0, Wire::ReplyLength::DispenseUpperLower - 1));
 }
 
 std::chrono::milliseconds Milliseconds(const std::string& Text) { return std::chrono::milliseconds(Integer(Text, 0, 600000)); }
@@ -80,7 +98,7 @@ const std::map<std::string, TValueOption>& ValueOptions() {
       {"--split", [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 3);
          TFault Fault = TFault::SplitReplies(Times(F));
-         if (F.size() > 1) Fault.SplitAt = static_cast<size_t>(Integer(F[1], 0, 255));
+         if (F.size() > 1) Fault.SplitAt = SplitPoint(F[1]);
          if (F.size() > 2) Fault.Pause = Milliseconds(F[2]);
          O.Faults.push_back(Fault);
        }},
@@ -166,7 +184,8 @@ Faults, each for the next K occasions:
   --odd-answer K[:HEX]    answer K frames with a byte that is neither ACK nor NAK (default 1B)
   --silent K              ACK K frames and send no reply
   --bad-bcc K             send K replies with a wrong block check
-  --split K[:AT[:MS]]     send K replies in two pieces: AT bytes (default half), a pause of MS (default 350)
+  --split K[:AT[:MS]]     send K replies in two pieces: AT bytes (0-20, default 0: half), a pause
+                          of MS (default 350); a reply of AT bytes or fewer goes out whole
   --trailing K[:N]        follow K replies with N extra bytes (default 3)
   --garbage K[:N[:MS]]    after K exchanges, send N noise bytes (default 8) MS later (default 50)
 Output:

@@ -21,6 +21,8 @@ struct TVerdictCase {
   uint8_t Command;
 };
 
+void PrintTo(const TVerdictCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class FrameVerdict : public testing::TestWithParam<TVerdictCase> {};
 
 TEST_P(FrameVerdict, GatheredAsOneFrameAndJudged) {

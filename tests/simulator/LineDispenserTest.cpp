@@ -60,6 +60,8 @@ struct TFaultCase {
   size_t FramesWritten;
 };
 
+void PrintTo(const TFaultCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class FaultOnVirtualLine : public VirtualLineBench, public testing::TestWithParam<TFaultCase> {};
 
 TEST_P(FaultOnVirtualLine, DriverLogsWhatTheDeviceDid) {

@@ -32,6 +32,8 @@ struct TCommandCase {
   TReport Result;
 };
 
+inline void PrintTo(const TCommandCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 inline const std::vector<TCommandCase>& SevenCommands() {
   static const std::vector<TCommandCase> Cases = {
       {"GetStatus", [](TDispenser& D) { return D.GetStatus(); }, {0x04, 0x50, 0x02, 0x46, 0x03, 0x13},

@@ -63,11 +63,54 @@ TEST(SimOptions, EveryFaultWithItsParameters) {
   EXPECT_EQ(F[6].Pause, 20ms);
 }
 
+// Blanks around a number are taken on either side or both, the same for
+// every kind of number.
+struct TBlankCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  double (*Read)(const TSimOptions&);
+  double Expected;
+};
+
+void PrintTo(const TBlankCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SimOptionsBlanks : public testing::TestWithParam<TBlankCase> {};
+
+TEST_P(SimOptionsBlanks, AroundANumberAreTaken) {
+  std::string Error;
+  const auto Options = Parse(GetParam().Arguments, &Error);
+  ASSERT_TRUE(Options) << Error;
+  EXPECT_EQ(GetParam().Read(*Options), GetParam().Expected);
+}
+
+double Com(const TSimOptions& O) { return O.Com; }
+double RejectRate(const TSimOptions& O) { return O.Device.Notes.RejectRate; }
+double FirstFaultTimes(const TSimOptions& O) { return O.Faults.at(0).Times; }
+double FirstFaultByte(const TSimOptions& O) { return O.Faults.at(0).Byte; }
+double FirstFaultSplitAt(const TSimOptions& O) { return static_cast<double>(O.Faults.at(0).SplitAt); }
+
+const TBlankCase kBlanks[] = {
+    {"None", {"--com", "7"}, Com, 7},
+    {"Before", {"--com", " 7"}, Com, 7},
+    {"After", {"--com", "7 "}, Com, 7},
+    {"BothSides", {"--com", "\t7 "}, Com, 7},
+    {"AfterEquals", {"--com= 7 "}, Com, 7},
+    {"Fraction", {"--reject-rate", " 0.5 "}, RejectRate, 0.5},
+    {"FaultCount", {"--nak", "2 "}, FirstFaultTimes, 2},
+    {"HexField", {"--odd-answer", "1: 7F "}, FirstFaultByte, 0x7F},
+    {"SplitFieldAtTheLongestReplysLastByte", {"--split", " 1 :20"}, FirstFaultSplitAt, 20},
+};
+
+INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsBlanks, testing::ValuesIn(kBlanks),
+                         [](const testing::TestParamInfo<TBlankCase>& Info) { return Info.param.Name; });
+
 struct TMistake {
   const char* Name;
   std::vector<std::string> Arguments;
   const char* Mentions;
 };
+
+void PrintTo(const TMistake& Mistake, std::ostream* Out) { *Out << Mistake.Name; }
 
 class SimOptionsMistake : public testing::TestWithParam<TMistake> {};
 
@@ -89,6 +132,9 @@ const TMistake kMistakes[] = {
     {"OddAnswerThatIsAck", {"--odd-answer", "1:06"}, "--odd-answer"},
     {"OddAnswerThatIsNak", {"--odd-answer", "1:15"}, "--odd-answer"},
     {"FlagWithValue", {"--trace=yes"}, "--trace"},
+    {"OnlyBlanks", {"--com", "  "}, "--com"},
+    {"BlankInside", {"--upper", "1 2"}, "--upper"},
+    {"SplitBeyondEveryReply", {"--split", "1:21"}, "--split"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsMistake, testing::ValuesIn(kMistakes),

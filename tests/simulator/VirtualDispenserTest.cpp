@@ -49,6 +49,8 @@ struct TReplyCase {
   int UpperAfter, LowerAfter;
 };
 
+void PrintTo(const TReplyCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class CommandReply : public testing::TestWithParam<TReplyCase> {};
 
 TEST_P(CommandReply, AckThenReplyWithFieldsAtTheDriversPositions) {
