@@ -33,16 +33,17 @@ bool THostSessions::TakeEvents() {
   }
 }
 
-void THostSessions::Update() {
+bool THostSessions::Update() {
   // A host may have come and gone since the last look: what counts is that
   // one closed and none is left.
-  if (!TakeEvents() || FOpen > 0) return;
+  if (!TakeEvents() || FOpen > 0) return false;
   int Exclusive = 0;
-  if (::ioctl(FHold, TIOCGEXCL, &Exclusive) != 0 || !Exclusive) return;
+  if (::ioctl(FHold, TIOCGEXCL, &Exclusive) != 0 || !Exclusive) return true;
   ::ioctl(FHold, TIOCNXCL);
   // A new host may have opened the port and set the flag just before it was
   // cleared: its open is in the watch by now. Set the flag again for it, so
   // that a second program is still kept out.
   TakeEvents();
   if (FOpen > 0) ::ioctl(FHold, TIOCEXCL);
+  return true;
 }

@@ -25,8 +25,8 @@ class THostSessions {
   // Becomes readable when a host opens or closes the port.
   int Descriptor() const { return FWatch.Get(); }
   // Takes the opens and closes that came; when the last host has gone,
-  // clears the exclusive flag.
-  void Update();
+  // clears the exclusive flag and returns true.
+  bool Update();
   // Hosts that have the port open now, and that ever opened it.
   int Open() const { return FOpen; }
   uint64_t Opened() const { return FOpened; }

@@ -168,8 +168,17 @@ void TPtyDispenserHost::Run() {
 }
 
 void TPtyDispenserHost::TakeHostSessions() {
-  FHosts->Update();
+  const bool AllGone = FHosts->Update();
   std::lock_guard Lock(FMutex);
+  if (AllGone) {
+    // With no one at the other end of the line, what the last host sent that
+    // the device has not yet taken, what the device still had to send, and
+    // what the host left unread go nowhere: the next host finds a quiet line.
+    ::tcflush(FMaster.Get(), TCIFLUSH);
+    FDevice.HostGone();
+    while (!FPending.empty()) PopPending();
+    ::tcflush(FSlaveHold.Get(), TCIFLUSH);
+  }
   FHostsOpen = FHosts->Open();
   FHostsOpened = FHosts->Opened();
   FChanged.notify_all();

@@ -51,8 +51,8 @@ class TPtyDispenserHost {
   // byte has been written; false when Timeout passed first.
   bool WaitUntilIdle(std::chrono::milliseconds Timeout);
   // Waits until Sessions hosts in all have opened the port, and none has it
-  // open any more (the last one's exclusive flag is cleared by then); false
-  // when Timeout passed first.
+  // open any more: by then the last one's exclusive flag is cleared and the
+  // line is quiet for the next. False when Timeout passed first.
   bool WaitUntilHostsGone(uint64_t Sessions, std::chrono::milliseconds Timeout);
   // Both directions since a mark that WireMark gave, from the window of the
   // latest events (TWireWindow); throws when they have left it.

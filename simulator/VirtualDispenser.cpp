@@ -41,6 +41,11 @@ TWireBurst TVirtualDispenser::SendUnprompted(std::vector<uint8_t> Bytes, TWireTi
   return FTransmitter.Send(std::move(Bytes), At);
 }
 
+void TVirtualDispenser::HostGone() {
+  FAssembler.Reset();
+  FState = TState::Listening;
+}
+
 void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {
   if (FState == TState::AwaitingHostAnswer) {
     if (Byte == Wire::kAck || Byte == Wire::kNak) {

@@ -44,6 +44,9 @@ class TVirtualDispenser {
   TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
 
   void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
+  // No one is at the other end of the line any more: a frame begun and a
+  // reply that waits for the host's answer are given up.
+  void HostGone();
 
   // How many of the latest commands and verdicts the device remembers: a
   // device that runs for days keeps no more than that.

@@ -14,6 +14,7 @@ class TSimProcess {
   TSimProcess(const TSimProcess&) = delete;
   TSimProcess& operator=(const TSimProcess&) = delete;
 
+  pid_t Pid() const { return FPid; }
   // The next line it prints, without the newline; nullopt when none comes in time.
   std::optional<std::string> ReadLine(std::chrono::milliseconds Timeout);
   void Signal(int Number);

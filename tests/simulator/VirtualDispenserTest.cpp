@@ -234,6 +234,18 @@ TEST(Exchange, AFrameCutShortIsDroppedWhenTheNextOneComesAfterAGap) {
   EXPECT_EQ(ReplyPayload(Out[1])[0], Command::Status);
 }
 
+// A host that went away in the middle of a frame leaves nothing behind for
+// the next one, however soon it comes.
+TEST(Exchange, AFrameBegunByAHostThatWentAwayIsGivenUp) {
+  TVirtualDispenser Device(Unpaced());
+  const std::vector<uint8_t> Frame = CommandFrame(Command::DispenseUpper, Digits(5));
+  Device.Receive(std::span(Frame).first(5), TWireTime(0));
+  Device.HostGone();
+  const auto Out = BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(1000)));
+  ASSERT_EQ(Out.size(), 2u);
+  EXPECT_EQ(Out[0], kAck);
+}
+
 TEST(Exchange, ANewFrameWhileAReplyWaitsForItsAnswerIsTaken) {
   TVirtualDispenser Device(Unpaced());
   Device.Receive(CommandFrame(Command::Status), TWireTime(0));

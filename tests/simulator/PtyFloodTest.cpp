@@ -1,0 +1,76 @@
+// A stray program floods the virtual dispenser's port with random bytes and
+// never reads: the device keeps only a bounded window of what it saw, and
+// once the flooder has gone the next host finds a quiet line and is answered
+// at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "ComPortMap.h"
+#include "PortFlood.h"
+#include "PortLink.h"
+#include "PtyDispenserHost.h"
+#include "SevenCommands.h"
+#include "TemporaryConfigHome.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kPort = 4;
+
+struct TFloodCase {
+  const char* Name;
+  bool Paced;
+  // The flood is more than the window holds: its start has left it.
+  bool OverrunsTheWindow;
+};
+
+void PrintTo(const TFloodCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+TVirtualDispenserConfig Device(const TFloodCase& Case) {
+  TVirtualDispenserConfig Config;
+  Config.Paced = Case.Paced;
+  return Config;
+}
+
+class PortFlood : public testing::TestWithParam<TFloodCase> {
+ protected:
+  TTemporaryConfigHome Home;
+  TPtyDispenserHost Host{Device(GetParam())};
+  TPortLink Link{ComPortMapEntry(ComPortMapDirectory(), kPort), Host.SlavePath()};
+};
+
+TEST_P(PortFlood, KeepsABoundedWindowAndTheNextHostIsAnsweredAtOnce) {
+  const size_t Taken = FloodDevice(Host.SlavePath(), 500ms);
+  ASSERT_GT(Taken, 0u);
+  ASSERT_TRUE(Host.WaitUntilHostsGone(1, 3s));
+  if (GetParam().OverrunsTheWindow) {
+    EXPECT_THROW(Host.Wire(0), std::out_of_range) << Taken << " bytes: the flood's start is no longer kept";
+    Host.WithDevice([](TVirtualDispenser& Device) {
+      EXPECT_GT(Device.Verdicts().Total(), TVirtualDispenser::kHistory);
+      EXPECT_EQ(Device.Verdicts().Items().size(), TVirtualDispenser::kHistory);
+    });
+  }
+
+  TDispenser Driver;
+  TReportLog Log;
+  Log.Attach(Driver);
+  Driver.FPortNumber = kPort;
+  ASSERT_TRUE(Driver.OpenPort());
+  EXPECT_TRUE(Driver.GetStatus());
+  EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 211, 303, 110}));
+}
+
+const TFloodCase kFloods[] = {
+    // Taken at the line's speed: what the pseudo-terminal holds waits there.
+    {"Paced", true, false},
+    // Taken as fast as it comes: megabytes, answered with NAKs nobody reads.
+    {"Unpaced", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Simulator, PortFlood, testing::ValuesIn(kFloods),
+                         [](const testing::TestParamInfo<TFloodCase>& Info) { return Info.param.Name; });
+
+}  // namespace
