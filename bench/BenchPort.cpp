@@ -1,6 +1,5 @@
 #include "BenchPort.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 TBenchPort::TBenchPort(const TVirtualDispenserConfig& Config)
@@ -11,10 +10,3 @@ TBenchPort::TBenchPort(const TVirtualDispenserConfig& Config)
 }
 
 std::vector<TStampedReport> TBenchPort::TakeReports() { return std::exchange(FReports, {}); }
-
-double Median(std::vector<double> Values) {
-  if (Values.empty()) return 0;
-  std::sort(Values.begin(), Values.end());
-  const size_t Middle = Values.size() / 2;
-  return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
-}

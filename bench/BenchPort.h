@@ -10,6 +10,7 @@
 
 #include "ComPortMap.h"
 #include "Dispenser.h"
+#include "Median.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "TemporaryConfigHome.h"
@@ -40,6 +41,3 @@ class TBenchPort {
   TDispenser FDriver;
   std::vector<TStampedReport> FReports;
 };
-
-// The middle value (the mean of the two middle ones for an even count).
-double Median(std::vector<double> Values);

@@ -21,5 +21,5 @@ cmake --build "$windows"
 # The same prefix the tests name (cmake/WindowsBuild.cmake); one Wine server
 # for the whole stage, stopped at the end whatever happens.
 export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 15 2>/dev/null || true' EXIT
 ctest --test-dir "$windows" --output-on-failure --timeout 600

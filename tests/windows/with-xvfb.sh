@@ -7,7 +7,7 @@ exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 800x600x24 -dpi 96 -noreset 
 xvfb_pid=$!
 # Wine keeps a desktop process on the display: it goes with the Wine server
 # before the display goes.
-trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'wineserver -k 15 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 read -r -u "$xvfb_out" display
 export DISPLAY=:$display
 status=0

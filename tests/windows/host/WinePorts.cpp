@@ -1,10 +1,12 @@
 // kesmar-wine-ports: the Linux side of the Windows tests under Wine. It
 // serves COM ports in the Wine prefix ($WINEPREFIX/dosdevices/comN, which
 // Wine opens for \\.\COMN) and runs one command while they are there:
-//   --dispenser N     the virtual dispenser on COM N
-//   --null-modem A:B  COM A and COM B joined as by a null-modem cable
-// The command learns the numbers from KESMAR_DISPENSER_COM and
-// KESMAR_NULL_MODEM ("A:B"). Its exit status is this program's.
+//   --dispenser N       the virtual dispenser on COM N
+//   --fast-dispenser N  one that answers at once, unpaced, on COM N
+//   --null-modem A:B    COM A and COM B joined as by a null-modem cable
+// The command learns the numbers from KESMAR_DISPENSER_COM,
+// KESMAR_FAST_DISPENSER_COM and KESMAR_NULL_MODEM ("A:B"). Its exit status
+// is this program's.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 struct TOptions {
   std::optional<unsigned> Dispenser;
+  std::optional<unsigned> FastDispenser;
   std::optional<std::pair<unsigned, unsigned>> NullModem;
   std::vector<char*> Command;
 };
@@ -46,9 +49,9 @@ std::optional<TOptions> Parse(int argc, char** argv) {
     }
     if (Index + 1 >= argc) return std::nullopt;
     const std::string Value = argv[++Index];
-    if (Argument == "--dispenser") {
-      Options.Dispenser = PortNumber(Value);
-      if (!Options.Dispenser) return std::nullopt;
+    if (Argument == "--dispenser" || Argument == "--fast-dispenser") {
+      (Argument == "--dispenser" ? Options.Dispenser : Options.FastDispenser) = PortNumber(Value);
+      if (!PortNumber(Value)) return std::nullopt;
     } else if (Argument == "--null-modem") {
       const auto Colon = Value.find(':');
       if (Colon == std::string::npos) return std::nullopt;
@@ -106,17 +109,24 @@ int main(int argc, char** argv) {
   const char* Prefix = std::getenv("WINEPREFIX");
   if (!Options || Prefix == nullptr || *Prefix == '\0') {
     std::fprintf(stderr,
-                 "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--null-modem A:B] -- command...\n");
+                 "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--fast-dispenser N] [--null-modem A:B] -- command...\n");
     return 2;
   }
   const std::filesystem::path DosDevices = std::filesystem::path(Prefix) / "dosdevices";
   try {
-    std::unique_ptr<TPtyDispenserHost> Dispenser;
+    std::vector<std::unique_ptr<TPtyDispenserHost>> Dispensers;
     std::vector<std::unique_ptr<TWineComLink>> Links;
-    if (Options->Dispenser) {
-      Dispenser = std::make_unique<TPtyDispenserHost>();
-      Links.push_back(std::make_unique<TWineComLink>(DosDevices, *Options->Dispenser, Dispenser->SlavePath()));
-      ::setenv("KESMAR_DISPENSER_COM", std::to_string(*Options->Dispenser).c_str(), 1);
+    auto Serve = [&](unsigned Number, const TVirtualDispenserConfig& Config, const char* Variable) {
+      Dispensers.push_back(std::make_unique<TPtyDispenserHost>(Config));
+      Links.push_back(std::make_unique<TWineComLink>(DosDevices, Number, Dispensers.back()->SlavePath()));
+      ::setenv(Variable, std::to_string(Number).c_str(), 1);
+    };
+    if (Options->Dispenser) Serve(*Options->Dispenser, {}, "KESMAR_DISPENSER_COM");
+    if (Options->FastDispenser) {
+      TVirtualDispenserConfig Fast;
+      Fast.Paced = false;
+      Fast.AckTurnaround = Fast.ReplyTurnaround = TWireTime(0);
+      Serve(*Options->FastDispenser, Fast, "KESMAR_FAST_DISPENSER_COM");
     }
     std::unique_ptr<TNullModem> Cable;
     if (Options->NullModem) {
