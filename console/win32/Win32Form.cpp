@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "LogLine.h"
+#include "PortNotes.h"
 #include "Win32ErrorBox.h"
 #include "Win32Text.h"
 
@@ -92,8 +93,9 @@ TForm1::TForm1(HINSTANCE Instance) {
                   FMenu, Instance, this);
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
-  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(),
-                                        [this](const std::string& Why) { Logic.ShowNotice(Why); });
+  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(), [this](const std::string& Why) {
+    Logic.ShowNotice("Journal stopped: " + Why);
+  });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }
@@ -297,7 +299,11 @@ void TForm1::ShowStatusText() {
   SendMessageW(Control(IdStatusLine), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
-void TForm1::ButtonComPortClick() { Logic.ButtonComPortClick(); }
+void TForm1::ButtonComPortClick() {
+  Logic.ButtonComPortClick();
+  // Reached only when the number converted and the driver tried the port.
+  NoteInit(*FJournal, Dispenser->FPortNumber, Dispenser->FOpened);
+}
 
 void TForm1::ButtonReadPortClick() { Logic.ButtonReadPortClick(); }
 
