@@ -23,3 +23,5 @@ cmake --build "$windows"
 export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all
 trap 'wineserver -k 15 2>/dev/null || true' EXIT
 ctest --test-dir "$windows" --output-on-failure --timeout 600
+# The ZIP that goes to Windows machines.
+cmake --build "$windows" --target package
