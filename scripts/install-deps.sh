@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  acl passwd util-linux
   fonts-dejavu-extra
   dpkg-dev desktop-file-utils lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole test suite, from a clean clone on Debian 12: installs what is
-# missing, builds, runs every test, then builds and runs them all again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then runs the Windows
-# build's tests under Wine (scripts/test-windows.sh), and last fuzzes the
-# driver and the virtual dispenser for a short while (clang, libFuzzer).
+# missing, builds, runs every test (as root, the serial, simulator, console,
+# journal and command-line suites also as an ordinary user), then builds and
+# runs them all again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then runs the Windows build's tests under Wine (scripts/test-windows.sh),
+# and last fuzzes the driver and the virtual dispenser for a short while
+# (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +19,9 @@ run_suite() {
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# As root, the suites of opening, exclusivity and permissions once more as an
+# ordinary user, who meets the exclusive flag and the permission bits.
+if [ "$(id -u)" -eq 0 ]; then scripts/test-unprivileged.sh build; fi
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
 
 # The Windows build under Wine, reusing the first build's port host.

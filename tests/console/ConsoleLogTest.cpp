@@ -367,7 +367,7 @@ void TConsoleLogTest::SaveLogAsThatFailsSaysWhy() {
 }
 
 // A console ended by kill -9 in the middle of its commands: its journal
-// holds every line its window had shown, in order.
+// holds every line its window had shown, in order, and its port opens again.
 void TConsoleLogTest::KilledConsoleLeavesEveryShownLineInItsJournal() {
   DropWindow();
   std::filesystem::remove_all(JournalFolder());
@@ -412,6 +412,11 @@ void TConsoleLogTest::KilledConsoleLeavesEveryShownLineInItsJournal() {
   const QStringList Kept = LogLinesOnly(JournalEntries(Journals.front()));
   QVERIFY2(Kept.size() >= Shown.size(), qPrintable(QStringLiteral("%1 kept, %2 shown").arg(Kept.size()).arg(Shown.size())));
   QCOMPARE(Kept.mid(0, Shown.size()), Shown);
+
+  // The killed console never closed its port: the next one opens it all the
+  // same (for an ordinary user the exclusive flag it left must not stay).
+  MakeWindow();
+  OpenPortTwo();
 }
 
 QTEST_MAIN(TConsoleLogTest)
