@@ -1,5 +1,6 @@
 #include "FormLogic.h"
 
+#include "PortDiagnosis.h"
 #include "StrToInt.h"
 
 TFormLogic::TFormLogic(TFormView& View) : FView(View) {}
@@ -36,7 +37,11 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
   auto End = [this] {
     ShowState();
     FView.RestoreFocus();
-    UpdateStatus([](TStatusLine& Status) { Status.CommandEnded(); });
+    const bool Gone = DeviceGone();
+    UpdateStatus([Gone](TStatusLine& Status) {
+      Status.CommandEnded();
+      if (Gone) Status.PortGone();
+    });
   };
   try {
     FView.RunDriverCall(Call);
@@ -52,16 +57,34 @@ uint8_t TFormLogic::CountFrom(TFormControl Field) const {
   return static_cast<uint8_t>(StrToInt(FView.FieldText(Field)));
 }
 
+// The open port's device is gone when its number no longer leads to the
+// device that was opened: unplugged, or its virtual dispenser ended.
+bool TFormLogic::DeviceGone() const {
+  if (FState != TFormState::PortOpen || FOpenedDevice.empty()) return false;
+  return DescribePort(FDriver->FPortNumber).Device != FOpenedDevice;
+}
+
 void TFormLogic::ButtonComPortClick() {
   // A text that does not convert ends the handler here: the driver is not touched.
   const int32_t PortNumber = StrToInt(FView.FieldText(TFormControl::EditComPort));
   FDriver->FPortNumber = static_cast<uint8_t>(PortNumber);
+  const unsigned Port = FDriver->FPortNumber;
   bool Opened = false;
-  RunCommand("Init", [this, &Opened] { Opened = FDriver->OpenPort(); });
-  if (!Opened) return;
+  TPortDiagnosis Diagnosis;
+  RunCommand("Init", [this, Port, &Opened, &Diagnosis] {
+    Opened = FDriver->OpenPort();
+    // Where the port leads, or why it would not open, found while the
+    // operator waits for "Init" anyway. There is no port 0 to look at.
+    if (Port != 0) Diagnosis = Opened ? DescribePort(Port) : DiagnosePort(Port);
+  });
+  if (!Opened) {
+    UpdateStatus([&](TStatusLine& Status) { Status.PortFailed(InitFailureText(Port, Diagnosis)); });
+    return;
+  }
   FState = TFormState::PortOpen;
   for (const TEnabledChange& Change : kEnterPortOpen) FView.SetEnabled(Change.Control, Change.Enabled);
-  UpdateStatus([this](TStatusLine& Status) { Status.PortOpened(FDriver->FPortNumber, {}); });
+  FOpenedDevice = Diagnosis.Device;
+  UpdateStatus([&](TStatusLine& Status) { Status.PortOpened(Port, Diagnosis.Device); });
 }
 
 void TFormLogic::ButtonReadPortClick() {

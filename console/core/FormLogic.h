@@ -61,12 +61,14 @@ class TFormLogic {
   void RunCommand(const char* Command, const std::function<void()>& Call);
   void ShowState();
   uint8_t CountFrom(TFormControl Field) const;
+  bool DeviceGone() const;
   // Updates the status line under the lock and shows it.
   void UpdateStatus(const std::function<void(TStatusLine&)>& Change);
 
   TFormView& FView;
   TDispenser* FDriver = nullptr;
   TFormState FState = TFormState::PortClosed;
+  std::string FOpenedDevice;  // where the port led when "Init" opened it
   std::mutex FStatusLock;
   TStatusLine FStatus;
 };

@@ -34,6 +34,14 @@ std::string StepText(const TWaitReport& Report) {
   return {};
 }
 
+std::string InitFailureText(unsigned PortNumber, const TPortDiagnosis& Diagnosis) {
+  if (PortNumber == 0) return "0 is no COM port number";
+  if (!Diagnosis.Reason.empty()) return Diagnosis.Reason;
+  // It opens now: what failed was setting the line up, and the log says which step.
+  const std::string Where = Diagnosis.Device.empty() ? "" : " (" + Diagnosis.Device + ")";
+  return PortName(PortNumber) + Where + " opened but could not be set up as a serial line; the log names the step";
+}
+
 std::string TStatusLine::Text() const {
   if (FCommand) return *FCommand + ": " + (FStep ? StepText(*FStep) : "starting");
   if (FNotice) return *FNotice;
@@ -45,9 +53,7 @@ void TStatusLine::PortOpened(unsigned PortNumber, const std::string& Device) {
   FPort = FPortOpened;
 }
 
-void TStatusLine::PortFailed(unsigned PortNumber, const std::string& Why) {
-  FPort = PortName(PortNumber) + " not open: " + Why;
-}
+void TStatusLine::PortFailed(const std::string& Why) { FPort = "Init failed: " + Why; }
 
 void TStatusLine::PortGone() { FPort = FPortOpened + ": the device is gone; restart the console to reconnect"; }
 

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "Dispenser.h"
+#include "PortDiagnosis.h"
 
 class TStatusLine {
  public:
   std::string Text() const;
 
   void PortOpened(unsigned PortNumber, const std::string& Device);
-  // Why "Init" failed, one plain sentence.
-  void PortFailed(unsigned PortNumber, const std::string& Why);
+  // Why "Init" failed, one plain sentence (InitFailureText).
+  void PortFailed(const std::string& Why);
   // The open port's device went away; nothing leads back to "Init".
   void PortGone();
   // Shown in place of the port until the next command begins.
@@ -36,3 +37,6 @@ class TStatusLine {
 
 // "waiting for the reply, attempt 2 of 3, 45 s left"
 std::string StepText(const TWaitReport& Report);
+
+// Why port PortNumber would not open, from what DiagnosePort found.
+std::string InitFailureText(unsigned PortNumber, const TPortDiagnosis& Diagnosis);

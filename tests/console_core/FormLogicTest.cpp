@@ -123,6 +123,7 @@ TEST_F(FormLogic, FailedInitStaysInThePortClosedState) {
   EXPECT_EQ(Logic.State(), TFormState::PortClosed);
   EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortClosed));
   EXPECT_FALSE(Line.IsOpen());
+  EXPECT_EQ(View.Status.back(), "Init failed: 0 is no COM port number");
 }
 
 struct TCountCase {
