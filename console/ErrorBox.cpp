@@ -1,8 +1,26 @@
 #include "ErrorBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// About as wide as a message box grows before it wraps.
+constexpr int kTextWidth = 420;
+
+}  // namespace
 
 QString ApplicationTitle(const QString& ExecutablePath) {
   const QString Name = QFileInfo(ExecutablePath).fileName();
@@ -12,10 +30,61 @@ QString ApplicationTitle(const QString& ExecutablePath) {
 
 QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 
+TErrorBox::TErrorBox(const QString& Title, const QString& Text, QWidget* Parent)
+    : QDialog(Parent), FText(new QTextEdit(this)) {
+  setWindowTitle(Title);
+  auto* Icon = new QLabel(this);
+  const int IconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  Icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(IconSize, IconSize));
+  Icon->setAlignment(Qt::AlignTop);
+
+  // Plain text, so a typed port text like <b>2</b> is quoted as it is. Read
+  // only but selectable, so the operator can copy it.
+  FText->setPlainText(Text);
+  FText->setReadOnly(true);
+  FText->setFrameShape(QFrame::NoFrame);
+  FText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  FText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FText->viewport()->setAutoFillBackground(false);
+  FText->setFocusPolicy(Qt::NoFocus);
+
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  FOk = Buttons->button(QDialogButtonBox::Ok);
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+  auto* Message = new QHBoxLayout;
+  Message->addWidget(Icon);
+  Message->addWidget(FText, 1);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(Message, 1);
+  Layout->addWidget(Buttons);
+  FitScreen();
+}
+
+QString TErrorBox::Text() const { return FText->toPlainText(); }
+
+void TErrorBox::FitScreen() {
+  const QScreen* Screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  const QRect Available = Screen->availableGeometry();
+  // Room the frame, the icon, the margins and the button take around the text.
+  const int Around = 160;
+  const int Width = std::min(kTextWidth, Available.width() - Around);
+  QTextDocument* Document = FText->document();
+  Document->setTextWidth(Width);
+  const int Natural = static_cast<int>(std::ceil(Document->idealWidth()));
+  Document->setTextWidth(std::min(Natural, Width));
+  const int Height = static_cast<int>(std::ceil(Document->size().height())) + 2 * FText->frameWidth();
+  const int MaxHeight = Available.height() - Around;
+  FText->setVerticalScrollBarPolicy(Height > MaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int ScrollBar = Height > MaxHeight ? FText->verticalScrollBar()->sizeHint().width() : 0;
+  FText->setFixedSize(std::min(Natural, Width) + ScrollBar + 4, std::min(Height, MaxHeight));
+  adjustSize();
+  // Centred on the screen's free area, so every edge (and OK) is on it.
+  move(Available.center() - rect().center());
+}
+
 void ShowException(const std::exception& Error) {
-  QMessageBox Box(QMessageBox::Critical, ApplicationTitle(), QString::fromStdString(Error.what()) + QLatin1Char('.'),
-                  QMessageBox::Ok, QApplication::activeWindow());
-  // The text quotes what the operator typed: shown as it is, never as markup.
-  Box.setTextFormat(Qt::PlainText);
+  TErrorBox Box(ApplicationTitle(), QString::fromStdString(Error.what()) + QLatin1Char('.'),
+                QApplication::activeWindow());
   Box.exec();
 }

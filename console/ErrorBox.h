@@ -1,8 +1,12 @@
 #pragma once
 // The application's default error handler: an error that leaves an event
 // handler is shown in a modal box, and the program goes on.
+#include <QDialog>
 #include <QString>
 #include <exception>
+
+class QAbstractButton;
+class QTextEdit;
 
 // The executable's file name up to its first full stop, its first letter in
 // upper case and every letter after it in lower case ("kesmar-console" gives
@@ -11,6 +15,23 @@ QString ApplicationTitle(const QString& ExecutablePath);
 // The title of this process.
 QString ApplicationTitle();
 
-// A modal box with the error icon, an OK button, the error's text with a full
-// stop appended, and the application's title. Returns when it is closed.
+// A modal box with the error icon, the text and an OK button. The text wraps,
+// inside a word too (a 400-digit port number), and the box never grows past
+// the screen: a text taller than it scrolls, and OK stays in reach.
+class TErrorBox : public QDialog {
+ public:
+  TErrorBox(const QString& Title, const QString& Text, QWidget* Parent);
+
+  QString Text() const;
+  QAbstractButton* OkButton() const { return FOk; }
+
+ private:
+  void FitScreen();
+
+  QTextEdit* FText;
+  QAbstractButton* FOk;
+};
+
+// The box with the error's text and a full stop appended, and the
+// application's title. Returns when it is closed.
 void ShowException(const std::exception& Error);

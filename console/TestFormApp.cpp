@@ -13,6 +13,7 @@
 #include "ErrorBox.h"
 #include "LogLine.h"
 #include "PortNotes.h"
+#include "WindowIcon.h"
 
 TForm1* Form1 = nullptr;
 TDispenser* Dispenser = nullptr;
@@ -40,7 +41,7 @@ TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent)
   QPalette ButtonFace = palette();
   ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
   setPalette(ButtonFace);
-  StatusLine = new QLabel(this);
+  StatusLine = new TStatusLabel(this);
   StatusLine->setObjectName(QStringLiteral("StatusLine"));
   statusBar()->addWidget(StatusLine, 1);
   // The form gives the client area; the menu bar comes on top of it and the
@@ -48,6 +49,9 @@ TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent)
   const QSize Designed =
       ClientArea->baseSize() + QSize(0, MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
   resize(Designed);
+  // Smaller, it would hide buttons ("Exit" among them) and cut the log.
+  setMinimumSize(Designed);
+  setWindowIcon(WindowIcon());
   Mail->setText(QString(kContactEmail).replace(QLatin1Char('&'), QStringLiteral("&&")));
   ConnectHandlers();
   FormCreate(this);
@@ -197,7 +201,7 @@ void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call)
 void TForm1::ShowStatus(const std::string& Text) {
   // Queued in order when the driver reports its steps from its worker thread.
   QMetaObject::invokeMethod(StatusLine,
-                            [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->setText(Line); });
+                            [Label = StatusLine, Line = QString::fromStdString(Text)] { Label->SetFullText(Line); });
 }
 
 void TForm1::OpenJournalFolderClick(QObject*) {

@@ -3,7 +3,6 @@
 // buttons, the Info menu and the Journal menu, with the status line under
 // them. Controls, captions, positions, tab order and start states come from
 // TestFormApp.ui; what the handlers do comes from TFormLogic (console/core/).
-#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "FormLogic.h"
 #include "Journal.h"
 #include "LogFeed.h"
+#include "StatusLabel.h"
 #include "ui_TestFormApp.h"
 
 class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
@@ -47,7 +47,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void ShowStatusMessage(const std::string& Text);
 
   // The status line under the client area.
-  QLabel* StatusLine = nullptr;
+  TStatusLabel* StatusLine = nullptr;
 
   // This run's journal.
   const TJournal& Journal() const { return FJournal; }
