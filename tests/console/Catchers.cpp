@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QScreen>
+
+#include "ErrorBox.h"
 
 TBoxCatcher::TBoxCatcher() {
   FPoll.setInterval(5);
@@ -12,10 +15,12 @@ TBoxCatcher::TBoxCatcher() {
 
 void TBoxCatcher::AnswerOpenBoxes() {
   for (QWidget* Widget : QApplication::topLevelWidgets()) {
-    auto* Box = qobject_cast<QMessageBox*>(Widget);
+    auto* Box = dynamic_cast<TErrorBox*>(Widget);
     if (!Box || !Box->isVisible()) continue;
-    FBoxes.push_back({Box->icon(), Box->windowTitle(), Box->text(), Box->textFormat(), Box->standardButtons()});
-    Box->button(QMessageBox::Ok)->click();
+    QAbstractButton* Ok = Box->OkButton();
+    FBoxes.push_back({Box->windowTitle(), Box->Text(), Box->frameGeometry(),
+                      QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry()});
+    Ok->click();
   }
 }
 

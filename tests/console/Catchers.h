@@ -1,21 +1,21 @@
 #pragma once
 // What the window hands to the desktop, caught for the console tests: the
-// message boxes it shows and the links it asks to open.
-#include <QMessageBox>
+// error boxes it shows and the links it asks to open.
 #include <QObject>
+#include <QRect>
 #include <QTimer>
 #include <QUrl>
 #include <vector>
 
-// Every message box shown while it lives, each answered with OK.
+// Every error box shown while it lives, each answered with OK.
 class TBoxCatcher : public QObject {
  public:
   struct TBox {
-    QMessageBox::Icon Icon;
     QString Title;
     QString Text;
-    Qt::TextFormat Format;
-    QMessageBox::StandardButtons Buttons;
+    QRect Geometry;    // of the frame, on the screen
+    QRect OkGeometry;  // of OK, on the screen
+    QRect Screen;      // the screen's free area
   };
 
   TBoxCatcher();

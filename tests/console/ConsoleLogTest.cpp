@@ -358,7 +358,6 @@ void TConsoleLogTest::SaveLogAsThatFailsSaysWhy() {
   AnswerFileDialog(Path);
   FWindow->SaveLogAs->trigger();
   QTRY_COMPARE(Boxes.Boxes().size(), size_t(1));
-  QCOMPARE(Boxes.Boxes().front().Icon, QMessageBox::Critical);
   // The dialog may name the folder by its real path (/tmp a link, say).
   const QString& Text = Boxes.Boxes().front().Text;
   QVERIFY2(Text.startsWith(QStringLiteral("Не удалось сохранить журнал в ")) &&

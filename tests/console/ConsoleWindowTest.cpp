@@ -23,52 +23,6 @@
 
 namespace {
 
-<<<<<<< HEAD
-=======
-// Every error box shown while it lives, each answered with OK.
-class TBoxCatcher : public QObject {
- public:
-  struct TBox {
-    QString Title;
-    QString Text;
-    QRect Geometry;     // of the frame, on the screen
-    QRect OkGeometry;   // of OK, on the screen
-    QRect Screen;       // the screen's free area
-  };
-
-  TBoxCatcher() {
-    FPoll.setInterval(5);
-    connect(&FPoll, &QTimer::timeout, this, &TBoxCatcher::AnswerOpenBoxes);
-    FPoll.start();
-  }
-  const std::vector<TBox>& Boxes() const { return FBoxes; }
-
- private:
-  void AnswerOpenBoxes() {
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      auto* Box = dynamic_cast<TErrorBox*>(Widget);
-      if (!Box || !Box->isVisible()) continue;
-      QAbstractButton* Ok = Box->OkButton();
-      FBoxes.push_back({Box->windowTitle(), Box->Text(), Box->frameGeometry(),
-                        QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry()});
-      Ok->click();
-    }
-  }
-
-  QTimer FPoll;
-  std::vector<TBox> FBoxes;
-};
-
-// The links the window asks the desktop to open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> Urls;
- public slots:
-  void Open(const QUrl& Url) { Urls.append(Url); }
-};
-
->>>>>>> 87e1506 (Console: status line under the client area (cut with its whole text in the tooltip when too long), designed size as minimum size, the desktop entry's icon built in, an error box that wraps any text and fits the screen, --help and --version without a display, one line and a status when there is no display)
 struct TControl {
   const char* Name;
   const char* Text;

@@ -1,0 +1,367 @@
+// What the operator window shows around its client area: the status line
+// through a command's waits and after a failed "Init" or a lost device, the
+// controls held while a command runs, the error box on the screen, the
+// window's minimum size and icon, and the program's options without a display.
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+#include "Catchers.h"
+#include "ErrorBox.h"
+#include "LineDispenser.h"
+#include "PtyDispenserHost.h"
+#include "TemporaryConfigHome.h"
+#include "TestFormApp.h"
+
+namespace {
+
+// The virtual line with a gate: the reads of a reply attempt that are listed
+// stop at their start until the test lets them go, so that the test can look
+// at the window while the driver waits. Nothing else of the line changes.
+class TGatedLine final : public TSerialService {
+ public:
+  TGatedLine(TVirtualLine& Line, uint32_t ReplyLength, std::set<int> Stops)
+      : FLine(Line), FReplyLength(ReplyLength), FStops(std::move(Stops)) {}
+
+  // The index of the reply read that waits at the gate, or -1.
+  int Waiting() const { return FWaiting; }
+  void Release() {
+    const std::lock_guard Lock(FMutex);
+    FWaiting = -1;
+    FGo.notify_all();
+  }
+
+  THandle Open(const std::string& Name) override { return FLine.Open(Name); }
+  bool SetupQueues(THandle H, uint32_t In, uint32_t Out) override { return FLine.SetupQueues(H, In, Out); }
+  bool GetLineSettings(THandle H, TLineSettings& S) override { return FLine.GetLineSettings(H, S); }
+  bool SetLineSettings(THandle H, const TLineSettings& S) override { return FLine.SetLineSettings(H, S); }
+  bool SetTimeouts(THandle H, const TTimeouts& T) override { return FLine.SetTimeouts(H, T); }
+  bool ClearErrors(THandle H, uint32_t& Waiting) override { return FLine.ClearErrors(H, Waiting); }
+  bool Purge(THandle H) override { return FLine.Purge(H); }
+  bool Write(THandle H, const uint8_t* D, uint32_t C, uint32_t& W) override { return FLine.Write(H, D, C, W); }
+  void Close(THandle H) override { FLine.Close(H); }
+  bool Read(THandle H, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override {
+    if (Count == FReplyLength) {
+      const int Index = FReplyReads++;
+      if (FStops.count(Index)) {
+        std::unique_lock Lock(FMutex);
+        FWaiting = Index;
+        FGo.wait(Lock, [this] { return FWaiting == -1; });
+      }
+    }
+    return FLine.Read(H, Buffer, Count, Read);
+  }
+
+ private:
+  TVirtualLine& FLine;
+  const uint32_t FReplyLength;
+  const std::set<int> FStops;
+  int FReplyReads = 0;
+  std::atomic<int> FWaiting{-1};
+  std::mutex FMutex;
+  std::condition_variable FGo;
+};
+
+struct TControlStates {
+  QMap<QString, bool> Enabled;
+  QString Focus;
+};
+
+const char* const kHeldControls[] = {"ButtonComPort",   "EditComPort",     "ButtonReadPort",      "ButtonExit",
+                                     "ButtonStatus",    "ButtonUpperTest", "ButtonLowerTest",     "EditUpper",
+                                     "EditLower",       "ButtonUpperDispense", "ButtonLowerDispense",
+                                     "ButtonUpperLower", "ButtonPurge"};
+
+}  // namespace
+
+class TConsoleStatusTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void StatusLineCountsDownTheDriversDeadlines();
+  void FailedCommandGivesTheControlsBack();
+  void InitFailureSaysWhy_data();
+  void InitFailureSaysWhy();
+  void DeviceLostBetweenTwoCommands();
+  void ErrorBoxFitsTheScreen_data();
+  void ErrorBoxFitsTheScreen();
+  void DesignedSizeIsTheMinimum();
+  void IconIsTheDesktopEntrys();
+  void OptionsAndNoDisplay_data();
+  void OptionsAndNoDisplay();
+
+ private:
+  void MakeWindow(TForm1::TDriverFactory MakeDriver = {});
+  TControlStates States() const;
+  QString Status() const { return FWindow->StatusLine->FullText(); }
+  QString LogText() const { return FWindow->MemoMessages->toPlainText(); }
+  void PressInit(const QString& Port);
+
+  std::unique_ptr<TTemporaryConfigHome> FConfigHome;
+  std::unique_ptr<TPtyDispenserHost> FDevice;
+  std::unique_ptr<TForm1> FWindow;
+};
+
+void TConsoleStatusTest::init() {
+  FConfigHome = std::make_unique<TTemporaryConfigHome>();
+  FDevice = std::make_unique<TPtyDispenserHost>();
+  FConfigHome->MapPort(2, FDevice->SlavePath());
+  // The virtual line's port: it leads nowhere on this machine.
+  FConfigHome->MapPort(3, FConfigHome->Root() + "/no-such-device");
+}
+
+void TConsoleStatusTest::cleanup() {
+  FWindow.reset();
+  Form1 = nullptr;
+  delete Dispenser;
+  Dispenser = nullptr;
+  FDevice.reset();
+  FConfigHome.reset();
+}
+
+void TConsoleStatusTest::MakeWindow(TForm1::TDriverFactory MakeDriver) {
+  FWindow = std::make_unique<TForm1>(nullptr, std::move(MakeDriver));
+  Form1 = FWindow.get();
+  FWindow->show();
+  QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+}
+
+TControlStates TConsoleStatusTest::States() const {
+  TControlStates States;
+  for (const char* Name : kHeldControls)
+    States.Enabled[QString::fromLatin1(Name)] = FWindow->findChild<QWidget*>(QString::fromLatin1(Name))->isEnabled();
+  States.Enabled[QStringLiteral("MemoMessages")] = FWindow->MemoMessages->isEnabled();
+  States.Enabled[QStringLiteral("About")] = FWindow->About->isEnabled();
+  // The window's own focus child: it gets the keys once the window is active again.
+  States.Focus = FWindow->focusWidget() ? FWindow->focusWidget()->objectName() : QString();
+  return States;
+}
+
+void TConsoleStatusTest::PressInit(const QString& Port) {
+  FWindow->EditComPort->setText(Port);
+  QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
+}
+
+void TConsoleStatusTest::StatusLineCountsDownTheDriversDeadlines() {
+  // A device that ACKs the status frame and never replies. Each silent reply
+  // attempt is 153 reads of 400 ms: its deadline passes 61 s after it began,
+  // at the first look past 61.0 s. The gate holds the window at the first
+  // read of attempt 1, 15.2 s into attempt 2 and 60.8 s into attempt 3; the
+  // status line then shows the report of the look just made.
+  TLineDispenser Device;
+  Device.Inject(TFault::SilentAfterAcks(1));
+  TVirtualLine Line(&Device);
+  TGatedLine Gate(Line, 10, {0, 153 + 38, 2 * 153 + 152});
+  MakeWindow([&] { return new TDispenser(Gate, Line); });
+  PressInit(QStringLiteral("3"));
+  QCOMPARE(Status(), QStringLiteral("COM3 open"));
+  FWindow->ButtonStatus->setFocus();
+  const TControlStates Before = States();
+
+  QStringList Seen;
+  std::vector<TControlStates> Held;
+  QTimer Watch;
+  connect(&Watch, &QTimer::timeout, [&] {
+    if (Gate.Waiting() < 0) return;
+    // What the driver posted before it stopped at the gate is shown first.
+    QCoreApplication::sendPostedEvents();
+    Seen << Status();
+    Held.push_back(States());
+    Gate.Release();
+  });
+  Watch.start(1);
+  QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
+  Watch.stop();
+
+  QCOMPARE(Seen, (QStringList{QStringLiteral("Status: waiting for the reply, attempt 1 of 3, 61 s left"),
+                              QStringLiteral("Status: waiting for the reply, attempt 2 of 3, 46 s left"),
+                              QStringLiteral("Status: waiting for the reply, attempt 3 of 3, 1 s left")}));
+  for (const TControlStates& During : Held) {
+    for (auto Control = During.Enabled.begin(); Control != During.Enabled.end(); ++Control)
+      QVERIFY2(Control.value() == (Control.key() == QStringLiteral("MemoMessages")), qPrintable(Control.key()));
+  }
+  // Three minutes of virtual time; the log is unchanged by the status line.
+  QVERIFY(Line.Elapsed() >= std::chrono::seconds(183));
+  QCOMPARE(LogText(), QStringLiteral("209 : ->STATUS\n150 : <-ASC\nОшибка : 107 : Timeout of response is over\n"
+                                     "Ошибка : 107 : Timeout of response is over\n"
+                                     "Ошибка : 107 : Timeout of response is over"));
+  const TControlStates After = States();
+  QCOMPARE(After.Enabled, Before.Enabled);
+  QCOMPARE(After.Focus, QStringLiteral("ButtonStatus"));
+  QCOMPARE(Status(), QStringLiteral("COM3 open"));
+}
+
+void TConsoleStatusTest::FailedCommandGivesTheControlsBack() {
+  MakeWindow();
+  PressInit(QStringLiteral("2"));
+  QVERIFY(FWindow->ButtonReadPort->isEnabled());
+  FWindow->ButtonReadPort->setFocus();
+  const TControlStates Before = States();
+  FDevice->Stop();  // the raw read fails and raises
+  TBoxCatcher Catcher;
+  QTest::mouseClick(FWindow->ButtonReadPort, Qt::LeftButton);
+  QCOMPARE(Catcher.Boxes().size(), size_t(1));
+  const TControlStates After = States();
+  QCOMPARE(After.Enabled, Before.Enabled);
+  QCOMPARE(After.Focus, QStringLiteral("ButtonReadPort"));
+}
+
+void TConsoleStatusTest::InitFailureSaysWhy_data() {
+  QTest::addColumn<QString>("Problem");
+  QTest::addColumn<bool>("RootCannotSee");
+  QTest::newRow("missing device") << "missing" << false;
+  QTest::newRow("regular file") << "file" << false;
+  QTest::newRow("held by another process") << "held" << false;
+  QTest::newRow("not permitted") << "permission" << true;
+}
+
+void TConsoleStatusTest::InitFailureSaysWhy() {
+  QFETCH(QString, Problem);
+  QFETCH(bool, RootCannotSee);
+  if (RootCannotSee && geteuid() == 0) QSKIP("root opens any file; the unprivileged run checks this row");
+  MakeWindow();
+  const std::string Root = FConfigHome->Root();
+  QProcess Holder;
+  QStringList Expected;  // pieces of the status line
+  if (Problem == QStringLiteral("missing")) {
+    FConfigHome->MapPort(4, Root + "/unplugged");
+    Expected << QStringLiteral("Init failed: ") << QString::fromStdString(Root + "/unplugged");
+  } else if (Problem == QStringLiteral("file")) {
+    std::ofstream(Root + "/notes.txt") << "not a port\n";
+    FConfigHome->MapPort(4, Root + "/notes.txt");
+    Expected << QStringLiteral("Init failed: ") << QStringLiteral("a regular file");
+  } else if (Problem == QStringLiteral("held")) {
+    FConfigHome->MapPort(4, FDevice->SlavePath());
+    // Another program holds the port's lock, as a second console would.
+    Holder.start(QStringLiteral("flock"), {QString::fromStdString(FDevice->SlavePath()), QStringLiteral("-c"),
+                                           QStringLiteral("echo locked; exec sleep 30")});
+    QVERIFY(Holder.waitForReadyRead(5000));
+    Expected << QStringLiteral("Init failed: ") << QStringLiteral("in use by") << QStringLiteral("pid ");
+  } else {
+    FConfigHome->MapPort(4, FDevice->SlavePath());
+    std::filesystem::permissions(FDevice->SlavePath(), std::filesystem::perms::none);
+    Expected << QStringLiteral("Init failed: ") << QStringLiteral("may not open");
+  }
+  PressInit(QStringLiteral("4"));
+  Holder.kill();
+  Holder.waitForFinished();
+  QCOMPARE(LogText(), QStringLiteral("100 : Не удалось открыть COM порт"));
+  QVERIFY(FWindow->ButtonComPort->isEnabled());
+  for (const QString& Piece : Expected) QVERIFY2(Status().contains(Piece), qPrintable(Status()));
+}
+
+void TConsoleStatusTest::DeviceLostBetweenTwoCommands() {
+  MakeWindow();
+  PressInit(QStringLiteral("2"));
+  const QString Opened = QStringLiteral("COM2 → ") + QString::fromStdString(FDevice->SlavePath());
+  QCOMPARE(Status(), Opened);
+  QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
+  QCOMPARE(Status(), Opened);
+  FDevice->Stop();
+  QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
+  QCOMPARE(Status(), Opened + QStringLiteral(": the device is gone; restart the console to reconnect"));
+  // Still gone after the next command: nothing leads back to "Init".
+  QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
+  QVERIFY(Status().endsWith(QStringLiteral("the device is gone; restart the console to reconnect")));
+}
+
+void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
+  QTest::addColumn<QString>("Port");
+  QTest::newRow("400 digits") << QString(400, QLatin1Char('9'));
+  QTest::newRow("5000 characters in one word") << QString(5000, QLatin1Char('x'));
+  QTest::newRow("5000 characters in words") << QStringLiteral("port ").repeated(1000);
+  QTest::newRow("short") << QStringLiteral("abc");
+}
+
+void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
+  QFETCH(QString, Port);
+  MakeWindow();
+  TBoxCatcher Catcher;
+  PressInit(Port);
+  QCOMPARE(Catcher.Boxes().size(), size_t(1));
+  const TBoxCatcher::TBox& Box = Catcher.Boxes().front();
+  QCOMPARE(Box.Text, QStringLiteral("''%1'' is not a valid integer value.").arg(Port));
+  QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+                                                              .arg(Box.Geometry.x())
+                                                              .arg(Box.Geometry.y())
+                                                              .arg(Box.Geometry.width())
+                                                              .arg(Box.Geometry.height())));
+  QVERIFY(Box.Screen.contains(Box.OkGeometry));
+  QVERIFY(Box.Geometry.width() <= 600);
+}
+
+void TConsoleStatusTest::DesignedSizeIsTheMinimum() {
+  MakeWindow();
+  const QSize Designed = FWindow->size();
+  QCOMPARE(FWindow->minimumSize(), Designed);
+  FWindow->resize(300, 300);
+  QTRY_COMPARE(FWindow->size(), Designed);
+  // The client area keeps its size, the status line sits under it, and
+  // every button, "Exit" among them, is inside the window.
+  const QRect Client = FWindow->centralWidget()->geometry();
+  QCOMPARE(Client.size(), QSize(426, 487));
+  QCOMPARE(FWindow->statusBar()->geometry().top(), Client.bottom() + 1);
+  QVERIFY(FWindow->rect().contains(FWindow->statusBar()->geometry()));
+  for (QPushButton* Button : FWindow->findChildren<QPushButton*>())
+    QVERIFY(FWindow->rect().contains(QRect(Button->mapTo(FWindow.get(), QPoint(0, 0)), Button->size())));
+}
+
+void TConsoleStatusTest::IconIsTheDesktopEntrys() {
+  MakeWindow();
+  QSvgRenderer Entry(QStringLiteral(KESMAR_SOURCE_DIR "/packaging/tovrin-kesmar.svg"));
+  QVERIFY(Entry.isValid());
+  QImage Expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+  Expected.fill(Qt::transparent);
+  QPainter Painter(&Expected);
+  Entry.render(&Painter);
+  Painter.end();
+  const QImage Shown = FWindow->windowIcon().pixmap(48, 48).toImage().convertToFormat(Expected.format());
+  QCOMPARE(Shown, Expected);
+}
+
+void TConsoleStatusTest::OptionsAndNoDisplay_data() {
+  QTest::addColumn<QString>("Option");
+  QTest::addColumn<int>("Status");
+  QTest::addColumn<QString>("Out");
+  QTest::addColumn<QString>("Err");
+  QTest::newRow("--version") << "--version" << 0 << "kesmar-console " KESMAR_VERSION "\n" << "";
+  QTest::newRow("--help") << "--help" << 0 << "Usage: kesmar-console" << "";
+  QTest::newRow("no display") << "" << 1 << ""
+                              << "kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+                                 "not set)\n";
+}
+
+void TConsoleStatusTest::OptionsAndNoDisplay() {
+  QFETCH(QString, Option);
+  QFETCH(int, Status);
+  QFETCH(QString, Out);
+  QFETCH(QString, Err);
+  QProcess Program;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) Environment.remove(QString::fromLatin1(Name));
+  Program.setProcessEnvironment(Environment);
+  Program.start(QStringLiteral(KESMAR_CONSOLE_PROGRAM), Option.isEmpty() ? QStringList() : QStringList{Option});
+  QVERIFY(Program.waitForFinished(10000));
+  QCOMPARE(Program.exitStatus(), QProcess::NormalExit);  // no abort
+  QCOMPARE(Program.exitCode(), Status);
+  const QString Output = QString::fromUtf8(Program.readAllStandardOutput());
+  QVERIFY2(Out.isEmpty() ? Output.isEmpty() : Output.startsWith(Out), qPrintable(Output));
+  QCOMPARE(QString::fromUtf8(Program.readAllStandardError()), Err);
+}
+
+QTEST_MAIN(TConsoleStatusTest)
+#include "ConsoleStatusTest.moc"
