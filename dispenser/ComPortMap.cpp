@@ -1,12 +1,40 @@
 #include "ComPortMap.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "ComPortLock.h"
+#include "PortMapFolder.h"
 
 namespace {
 
 bool IsSet(const char* Value) { return Value != nullptr && *Value != '\0'; }
+
+bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
+  return Path.lexically_normal().string().starts_with("/dev/pts/");
+}
+
+// Why the link Entry must not be followed: it leads into /dev/pts, where a
+// number is reused for the next pseudo-terminal, and no live virtual
+// dispenser holds the lock that says it published that terminal.
+std::string StaleLinkReason(const std::string& Entry) {
+  char Buffer[4096];
+  const ssize_t Length = ::readlink(Entry.c_str(), Buffer, sizeof Buffer - 1);
+  if (Length < 0) return {};
+  const std::string Target(Buffer, static_cast<std::size_t>(Length));
+  std::error_code Error;
+  const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / Target;
+  const std::filesystem::path Canonical = std::filesystem::canonical(Where, Error);
+  if (!IsPseudoTerminalPath(Where) && (Error || !IsPseudoTerminalPath(Canonical))) return {};
+  if (IsPublishedByLiveHolder(Entry, Target)) return {};
+  return Entry + " is a stale link of a virtual dispenser that is no longer running: it points to " + Target +
+         ", which may now be another program's terminal; start the virtual dispenser again, or remove the link";
+}
 
 }  // namespace
 
@@ -29,14 +57,20 @@ std::string ComPortFallbackDevice(unsigned PortNumber) {
 }
 
 TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) {
-  if (!Directory.empty()) {
-    std::string Entry = ComPortMapEntry(Directory, PortNumber);
-    struct stat Status {};
-    // lstat, not stat: a link whose device is gone still names this port,
-    // and opening it must fail rather than fall back to another device.
-    if (::lstat(Entry.c_str(), &Status) == 0) return {std::move(Entry), true, {}};
+  TComPortRoute Fallback{ComPortFallbackDevice(PortNumber), false, {}};
+  if (Directory.empty()) return Fallback;
+  const std::string Entry = ComPortMapEntry(Directory, PortNumber);
+  struct stat Status {};
+  // lstat, not stat: a link whose device is gone still names this port,
+  // and opening it must fail rather than fall back to another device.
+  if (::lstat(Entry.c_str(), &Status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Fallback;
+    // An entry that may be there must not be passed over for the fallback.
+    return {Entry, true, "the port map is refused: cannot look at " + Entry + ": " + std::strerror(errno)};
   }
-  return {ComPortFallbackDevice(PortNumber), false, {}};
+  TComPortRoute Route{Entry, true, UnsafeMapEntryReason(Entry)};
+  if (Route.Refusal.empty() && S_ISLNK(Status.st_mode)) Route.Refusal = StaleLinkReason(Entry);
+  return Route;
 }
 
 TComPortRoute ResolveComPort(unsigned PortNumber) { return ResolveComPort(PortNumber, ComPortMapDirectory()); }

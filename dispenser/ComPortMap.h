@@ -6,6 +6,10 @@
 // when XDG_CONFIG_HOME is unset or empty) when that entry exists: a symbolic
 // link to the device, or the device itself. Otherwise it is /dev/ttyS(N-1),
 // so Com1: is /dev/ttyS0.
+//
+// The map is followed only where no one else could have redirected it (see
+// PortMapFolder.h), and a link into /dev/pts only while the virtual
+// dispenser that published it still runs (see ComPortLock.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +39,8 @@ struct TComPortRoute {
 
 // The route of port PortNumber: its map entry in Directory when that exists
 // (a link counts even when its device is gone: the open then fails),
-// otherwise the fallback device.
+// otherwise the fallback device. The entry is refused when another user
+// could have changed it, or when it is a stale link of a virtual dispenser.
 TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory);
 // The same, with the map directory of this process's environment.
 TComPortRoute ResolveComPort(unsigned PortNumber);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-namespace {
+#include "PortMapFolder.h"
 
-constexpr std::string_view kPseudoTerminals = "/dev/pts/";
+namespace {
 
 std::optional<std::string> LinkTarget(const std::string& Path) {
   char Target[4096];
@@ -19,29 +19,37 @@ std::optional<std::string> LinkTarget(const std::string& Path) {
   return std::string(Target, static_cast<size_t>(Length));
 }
 
-bool Exists(const std::string& Path) {
-  struct stat Status {};
-  return ::stat(Path.c_str(), &Status) == 0;
-}
-
 std::string SystemError(const std::string& What) { return What + ": " + std::strerror(errno); }
 
-// What stands at Path, when it is not ours to replace.
+// "a regular file", "a folder" or "a device", for what stands at Path.
+std::string KindOf(const struct stat& Status) {
+  if (S_ISREG(Status.st_mode)) return "a regular file";
+  if (S_ISDIR(Status.st_mode)) return "a folder";
+  if (S_ISCHR(Status.st_mode)) return "a device";
+  return "neither a link nor a device";
+}
+
+// What stands at Path, when it is not ours to replace. Called with the
+// port's lock held, so a link into /dev/pts is stale.
 std::optional<std::string> Obstacle(const std::string& Path, const std::string& Device) {
+  struct stat Status {};
+  if (::lstat(Path.c_str(), &Status) != 0) return SystemError("cannot look at " + Path);
+  if (!S_ISLNK(Status.st_mode)) return Path + " is " + KindOf(Status) + ", not a link";
   const std::optional<std::string> Target = LinkTarget(Path);
-  if (!Target) return Path + " exists and is not a link";
-  if (*Target == Device) return std::nullopt;
-  if (Exists(*Target)) return Path + " already points to " + *Target + ", a device in use";
-  if (!Target->starts_with(kPseudoTerminals)) return Path + " points to " + *Target + ", which someone mapped there";
-  return std::nullopt;  // a pseudo-terminal that is gone: a stale link of a simulator
+  if (!Target) return SystemError("cannot read the link " + Path);
+  if (*Target == Device || Target->starts_with("/dev/pts/")) return std::nullopt;
+  if (::stat(Path.c_str(), &Status) != 0) return Path + " points to " + *Target + ", which someone mapped there";
+  return Path + " points to " + *Target + ", " + KindOf(Status) + " someone mapped there";
 }
 
 }  // namespace
 
 TPortLink::TPortLink(std::string LinkPath, std::string Device) : FPath(std::move(LinkPath)), FDevice(std::move(Device)) {
-  std::error_code Error;
-  std::filesystem::create_directories(std::filesystem::path(FPath).parent_path(), Error);
-  if (Error) throw TPortLinkError("cannot make the port map directory for " + FPath + ": " + Error.message());
+  const std::string Directory = std::filesystem::path(FPath).parent_path().string();
+  if (std::string Error = MakePortMapFolder(Directory); !Error.empty()) throw TPortLinkError(Error);
+  if (std::string Unsafe = UnsafeMapEntryReason(FPath); !Unsafe.empty()) throw TPortLinkError(Unsafe);
+  FLock = TComPortLock::Take(FPath, FDevice);
+  if (!FLock.IsHeld()) throw TPortLinkError(FLock.Failure() + "; choose another --com");
   if (::symlink(FDevice.c_str(), FPath.c_str()) == 0) return;
   if (errno != EEXIST) throw TPortLinkError(SystemError("cannot make " + FPath));
   if (std::optional<std::string> Reason = Obstacle(FPath, FDevice))

@@ -1,8 +1,11 @@
 #pragma once
 // Publishes a device as a COM port in the port map: a symbolic link
-// <map directory>/comN to it, for as long as the object lives.
+// <map directory>/comN to it, with the lock beside it (ComPortLock.h) held,
+// for as long as the object lives.
 #include <stdexcept>
 #include <string>
+
+#include "ComPortLock.h"
 
 class TPortLinkError : public std::runtime_error {
  public:
@@ -11,13 +14,16 @@ class TPortLinkError : public std::runtime_error {
 
 class TPortLink {
  public:
-  // Makes the link (and the map directory). An entry already there is
-  // replaced only when it is a link to a pseudo-terminal that no longer
-  // exists, left behind by a simulator that was killed; anything else (a
-  // link to a live device, a link the user made to an adapter that is
-  // unplugged, a file) is not ours: TPortLinkError says what is in the way.
+  // Makes the map directory for this user alone when it is missing, takes
+  // the port's lock, and makes the link. A link into /dev/pts already there
+  // is replaced: with the lock free, no running simulator published it, and
+  // its number may since have gone to another program's terminal. Anything
+  // else is not ours, and TPortLinkError says what is in the way: a map
+  // folder another user could change, a simulator still running for the
+  // port, a regular file or a folder, a link to a device, file or folder, or
+  // to an adapter the user mapped that is unplugged.
   TPortLink(std::string LinkPath, std::string Device);
-  // Removes the link if it still points to our device.
+  // Removes the link if it still points to our device, then the lock.
   ~TPortLink();
   TPortLink(const TPortLink&) = delete;
   TPortLink& operator=(const TPortLink&) = delete;
@@ -25,4 +31,5 @@ class TPortLink {
  private:
   std::string FPath;
   std::string FDevice;
+  TComPortLock FLock;
 };

@@ -1,11 +1,17 @@
 // How "ComN:" names become devices: the name itself, the map directory from
 // the environment, and the choice between a map entry and the fallback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "ComPortLock.h"
 #include "ComPortMap.h"
+#include "OrdinaryUser.h"
+#include "PseudoTerminal.h"
 #include "TemporaryConfigHome.h"
 
 namespace {
@@ -103,6 +109,131 @@ TEST(ComPortMap, HomeConfigWhenXdgConfigHomeUnset) {
   EXPECT_EQ(ComPortMapDirectory(), Home.Root() + "/.config/tovrin-kesmar/ports");
   const std::string Link = Home.MapPort(4, "/dev/null");
   EXPECT_EQ(ResolveComPort(4).Path, Link);
+}
+
+// The pid of a process that has ended.
+pid_t DeadPid() {
+  const pid_t Child = ::fork();
+  if (Child == 0) ::_exit(0);
+  ::waitpid(Child, nullptr, 0);
+  return Child;
+}
+
+// What the map holds for port 5 (and around it) before it is resolved.
+enum class TMapState {
+  PublishedByLiveHolder,
+  StaleLinkNumberReused,
+  StaleLinkDeviceGone,
+  LockFileOfADeadHolder,
+  LockHeldForAnotherTerminal,
+  LockHeldBeforeItsHolderWroteItsName,
+  UserLinkToAnAdapter,
+  MapFolderOthersMayWrite,
+  FolderAboveOthersMayWrite,
+  EntryOthersMayWrite,
+};
+
+struct TRouteCase {
+  const char* Name;
+  TMapState State;
+  const char* Refusal;  // a phrase of the refusal; empty: followed
+};
+
+const char kStale[] = "is a stale link of a virtual dispenser that is no longer running";
+
+const TRouteCase kRouteCases[] = {
+    {"PublishedByLiveHolder", TMapState::PublishedByLiveHolder, ""},
+    {"StaleLinkNumberReused", TMapState::StaleLinkNumberReused, kStale},
+    {"StaleLinkDeviceGone", TMapState::StaleLinkDeviceGone, kStale},
+    {"LockFileOfADeadHolder", TMapState::LockFileOfADeadHolder, kStale},
+    {"LockHeldForAnotherTerminal", TMapState::LockHeldForAnotherTerminal, kStale},
+    {"LockHeldBeforeItsHolderWroteItsName", TMapState::LockHeldBeforeItsHolderWroteItsName, kStale},
+    {"UserLinkToAnAdapter", TMapState::UserLinkToAnAdapter, ""},
+    {"MapFolderOthersMayWrite", TMapState::MapFolderOthersMayWrite, "other users may change the folder"},
+    {"FolderAboveOthersMayWrite", TMapState::FolderAboveOthersMayWrite, "tovrin-kesmar (mode 777)"},
+    {"EntryOthersMayWrite", TMapState::EntryOthersMayWrite, "other users may change the entry"},
+};
+
+class ComPortRoute : public testing::TestWithParam<TRouteCase> {
+ protected:
+  void Arrange(TMapState State) {
+    namespace fs = std::filesystem;
+    const std::string Terminal = Other.SlavePath();
+    switch (State) {
+      case TMapState::PublishedByLiveHolder: Home.MapPort(5, Terminal); break;
+      // A killed simulator's link, whose number went to another terminal.
+      case TMapState::StaleLinkNumberReused: fs::create_symlink(Terminal, Entry); break;
+      case TMapState::StaleLinkDeviceGone: fs::create_symlink("/dev/pts/4243", Entry); break;
+      case TMapState::LockFileOfADeadHolder:
+        std::ofstream(ComPortLockPath(Entry)) << DeadPid() << " " << Terminal << "\n";
+        fs::create_symlink(Terminal, Entry);
+        break;
+      // A new simulator holds the lock but has not yet replaced the old link.
+      case TMapState::LockHeldForAnotherTerminal:
+        Lock = TComPortLock::Take(Entry, "/dev/pts/4243");
+        fs::create_symlink(Terminal, Entry);
+        break;
+      case TMapState::LockHeldBeforeItsHolderWroteItsName:
+        Lock = TComPortLock::Take(Entry, Terminal);
+        std::ofstream(ComPortLockPath(Entry)) << DeadPid() << " " << Terminal << "\n";
+        fs::create_symlink(Terminal, Entry);
+        break;
+      case TMapState::UserLinkToAnAdapter: Home.MapPort(5, Home.Root() + "/unplugged-adapter"); break;
+      case TMapState::MapFolderOthersMayWrite:
+        Home.MapPort(5, Terminal);
+        ::chmod(Home.PortsDirectory().c_str(), 0770);
+        break;
+      case TMapState::FolderAboveOthersMayWrite:
+        Home.MapPort(5, Terminal);
+        ::chmod((Home.Root() + "/tovrin-kesmar").c_str(), 0777);
+        break;
+      case TMapState::EntryOthersMayWrite:
+        std::ofstream(Entry) << "x";
+        ::chmod(Entry.c_str(), 0664);
+        break;
+    }
+  }
+
+  TTemporaryConfigHome Home;
+  TPseudoTerminal Other;
+  std::string Entry = ComPortMapEntry(Home.PortsDirectory(), 5);
+  TComPortLock Lock;
+};
+
+TEST_P(ComPortRoute, FollowsOnlyWhatNoOneElseCouldHaveChanged) {
+  const TRouteCase& Case = GetParam();
+  Arrange(Case.State);
+  const TComPortRoute Route = ResolveComPort(5);
+  EXPECT_EQ(Route.Path, Entry);
+  EXPECT_TRUE(Route.FromMap);
+  if (*Case.Refusal == '\0')
+    EXPECT_EQ(Route.Refusal, "");
+  else
+    EXPECT_NE(Route.Refusal.find(Case.Refusal), std::string::npos) << Route.Refusal;
+}
+
+INSTANTIATE_TEST_SUITE_P(MapStates, ComPortRoute, testing::ValuesIn(kRouteCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(ComPortMap, LinkOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  TTemporaryConfigHome Home;
+  const std::string Entry = Home.MapPort(5, "/dev/null");
+  ASSERT_EQ(::lchown(Entry.c_str(), 65534, 65534), 0);
+  EXPECT_NE(ResolveComPort(5).Refusal.find("the entry " + Entry + " belongs to nobody"), std::string::npos);
+}
+
+TEST(ComPortMap, UnreadableMapIsRefusedNotPassedOver) {
+  const std::string Refusal = RunAsOrdinaryUser([] {
+    TTemporaryConfigHome Home;
+    Home.MapPort(5, "/dev/null");
+    const std::string Ports = Home.PortsDirectory();
+    ::chmod(Ports.c_str(), 0);
+    std::string Refusal = ResolveComPort(5).Refusal;
+    ::chmod(Ports.c_str(), 0700);
+    return Refusal;
+  });
+  EXPECT_NE(Refusal.find("cannot look at"), std::string::npos) << Refusal;
 }
 
 }  // namespace

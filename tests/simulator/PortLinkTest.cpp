@@ -1,24 +1,40 @@
 // Publishing a port in the port map: what may be replaced, what is refused,
-// and what is removed at the end.
+// what is removed at the end, and a map folder that is this user's alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "ComPortLock.h"
 #include "PortLink.h"
+#include "PseudoTerminal.h"
 #include "TemporaryConfigHome.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // What the entry holds before the simulator publishes its device.
-enum class TEntry { None, OwnLink, StalePseudoTerminal, LiveDevice, UnpluggedAdapter, RegularFile };
+enum class TEntry {
+  None,
+  OwnLink,
+  StalePseudoTerminalGone,
+  StalePseudoTerminalReused,
+  RunningSimulator,
+  LiveDevice,
+  UnpluggedAdapter,
+  LinkToRegularFile,
+  RegularFile,
+  Folder,
+};
 
 struct TLinkCase {
   const char* Name;
   TEntry Entry;
-  bool Published;
+  const char* Refusal;  // a phrase of the refusal; null: published
 };
 
 const std::string kDevice = "/dev/pts/4242";  // made up: the link only names it
@@ -29,43 +45,73 @@ std::string Target(const std::string& Path) {
   return Length < 0 ? std::string() : std::string(Buffer, static_cast<size_t>(Length));
 }
 
+bool Exists(const std::string& Path) {
+  struct stat Status {};
+  return ::lstat(Path.c_str(), &Status) == 0;
+}
+
 class PortLinkEntry : public testing::TestWithParam<TLinkCase> {
  protected:
   TTemporaryConfigHome Home;
   std::string Path = Home.PortsDirectory() + "/com2";
+  TPseudoTerminal OtherProgramsTerminal;
+  TComPortLock RunningSimulator;
 };
 
 TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
   const TLinkCase& Case = GetParam();
   switch (Case.Entry) {
     case TEntry::None: break;
-    case TEntry::OwnLink: Home.MapPort(2, kDevice); break;
-    case TEntry::StalePseudoTerminal: Home.MapPort(2, "/dev/pts/4243"); break;
-    case TEntry::LiveDevice: Home.MapPort(2, "/dev/null"); break;
-    case TEntry::UnpluggedAdapter: Home.MapPort(2, "/dev/serial/by-id/usb-gone-if00-port0"); break;
+    case TEntry::OwnLink: fs::create_symlink(kDevice, Path); break;
+    case TEntry::StalePseudoTerminalGone: fs::create_symlink("/dev/pts/4243", Path); break;
+    // A killed simulator's number, given since to another program's terminal.
+    case TEntry::StalePseudoTerminalReused: fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path); break;
+    case TEntry::RunningSimulator:
+      RunningSimulator = TComPortLock::Take(Path, "/dev/pts/4243");
+      ASSERT_TRUE(RunningSimulator.IsHeld()) << RunningSimulator.Failure();
+      fs::create_symlink("/dev/pts/4243", Path);
+      break;
+    case TEntry::LiveDevice: fs::create_symlink("/dev/null", Path); break;
+    case TEntry::UnpluggedAdapter: fs::create_symlink("/dev/serial/by-id/usb-gone-if00-port0", Path); break;
+    case TEntry::LinkToRegularFile:
+      std::ofstream(Home.Root() + "/notes") << "mine\n";
+      fs::create_symlink(Home.Root() + "/notes", Path);
+      break;
     case TEntry::RegularFile: std::ofstream(Path) << "mine\n"; break;
+    case TEntry::Folder: fs::create_directory(Path); break;
   }
   const std::string Before = Target(Path);
-  if (!Case.Published) {
-    EXPECT_THROW(TPortLink(Path, kDevice), TPortLinkError);
+  if (Case.Refusal) {
+    try {
+      TPortLink Link(Path, kDevice);
+      ADD_FAILURE() << "published over what was there";
+    } catch (const TPortLinkError& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Refusal), std::string::npos) << Error.what();
+    }
     EXPECT_EQ(Target(Path), Before) << "left as it was";
+    EXPECT_EQ(Exists(ComPortLockPath(Path)), Case.Entry == TEntry::RunningSimulator) << "no lock file of ours left";
     return;
   }
   {
     TPortLink Link(Path, kDevice);
     EXPECT_EQ(Target(Path), kDevice);
+    EXPECT_TRUE(IsPublishedByLiveHolder(Path, kDevice));
   }
-  struct stat Status {};
-  EXPECT_NE(::lstat(Path.c_str(), &Status), 0) << "removed at the end";
+  EXPECT_FALSE(Exists(Path)) << "removed at the end";
+  EXPECT_FALSE(Exists(ComPortLockPath(Path))) << "its lock file too";
 }
 
 const TLinkCase kLinkCases[] = {
-    {"NothingThere", TEntry::None, true},
-    {"OwnLink", TEntry::OwnLink, true},
-    {"StalePseudoTerminal", TEntry::StalePseudoTerminal, true},
-    {"LinkToALiveDevice", TEntry::LiveDevice, false},
-    {"UserMappedAdapterUnplugged", TEntry::UnpluggedAdapter, false},
-    {"RegularFile", TEntry::RegularFile, false},
+    {"NothingThere", TEntry::None, nullptr},
+    {"OwnLink", TEntry::OwnLink, nullptr},
+    {"StalePseudoTerminalGone", TEntry::StalePseudoTerminalGone, nullptr},
+    {"StalePseudoTerminalReused", TEntry::StalePseudoTerminalReused, nullptr},
+    {"RunningSimulator", TEntry::RunningSimulator, "which is still running; choose another --com"},
+    {"LinkToALiveDevice", TEntry::LiveDevice, "points to /dev/null, a device someone mapped there"},
+    {"UserMappedAdapterUnplugged", TEntry::UnpluggedAdapter, "usb-gone-if00-port0, which someone mapped there"},
+    {"LinkToARegularFile", TEntry::LinkToRegularFile, "/notes, a regular file someone mapped there"},
+    {"RegularFile", TEntry::RegularFile, "com2 is a regular file, not a link"},
+    {"Folder", TEntry::Folder, "com2 is a folder, not a link"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, PortLinkEntry, testing::ValuesIn(kLinkCases),
@@ -77,16 +123,49 @@ TEST(PortLink, LeavesALinkThatIsNoLongerItsOwn) {
   {
     TPortLink Link(Path, kDevice);
     ::unlink(Path.c_str());
-    Home.MapPort(5, "/dev/null");
+    fs::create_symlink("/dev/null", Path);
   }
   EXPECT_EQ(Target(Path), "/dev/null");
 }
 
-TEST(PortLink, MakesTheMapDirectory) {
+// Under any umask, the folders it makes are its user's alone.
+class PortLinkUmask : public testing::TestWithParam<mode_t> {};
+
+TEST_P(PortLinkUmask, MakesTheMapFoldersForItsUserAlone) {
   TTemporaryConfigHome Home;
-  const std::string Path = Home.Root() + "/fresh/tovrin-kesmar/ports/com2";
-  TPortLink Link(Path, kDevice);
-  EXPECT_EQ(Target(Path), kDevice);
+  const mode_t Saved = ::umask(GetParam());
+  {
+    const std::string Path = Home.Root() + "/fresh/tovrin-kesmar/ports/com2";
+    TPortLink Link(Path, kDevice);
+    EXPECT_EQ(Target(Path), kDevice);
+  }
+  ::umask(Saved);
+  for (const char* Folder : {"/fresh", "/fresh/tovrin-kesmar", "/fresh/tovrin-kesmar/ports"}) {
+    struct stat Status {};
+    ASSERT_EQ(::stat((Home.Root() + Folder).c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0700u) << Folder;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, PortLinkUmask, testing::Values(0000, 0002, 0022, 0077),
+                         [](const testing::TestParamInfo<mode_t>& Info) {
+                           return "Umask0" + std::to_string(Info.param >> 6) + std::to_string((Info.param >> 3) & 7) +
+                                  std::to_string(Info.param & 7);
+                         });
+
+TEST(PortLink, RefusesAMapFolderOthersMayWrite) {
+  TTemporaryConfigHome Home;
+  const std::string Folder = Home.PortsDirectory();
+  ASSERT_EQ(::chmod(Folder.c_str(), 0770), 0);
+  try {
+    TPortLink Link(Folder + "/com2", kDevice);
+    ADD_FAILURE() << "published into a folder others may write";
+  } catch (const TPortLinkError& Error) {
+    EXPECT_NE(std::string(Error.what()).find("other users may change the folder " + Folder + " (mode 770)"),
+              std::string::npos)
+        << Error.what();
+  }
+  EXPECT_FALSE(Exists(Folder + "/com2"));
 }
 
 }  // namespace

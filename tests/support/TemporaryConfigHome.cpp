@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ComPortMap.h"
+#include "PortMapFolder.h"
 
 TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
     : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FXdgStateHome(Save("XDG_STATE_HOME")),
@@ -28,12 +29,17 @@ std::string TTemporaryConfigHome::StateHome() const { return FRoot + "/state"; }
 
 std::string TTemporaryConfigHome::PortsDirectory() const {
   const std::string Directory = ComPortMapDirectory();
-  std::filesystem::create_directories(Directory);
+  if (const std::string Error = MakePortMapFolder(Directory); !Error.empty()) throw std::runtime_error(Error);
   return Directory;
 }
 
-std::string TTemporaryConfigHome::MapPort(unsigned PortNumber, const std::string& Target) const {
+std::string TTemporaryConfigHome::MapPort(unsigned PortNumber, const std::string& Target) {
   const std::string Link = ComPortMapEntry(PortsDirectory(), PortNumber);
+  if (Target.starts_with("/dev/pts/")) {
+    TComPortLock Lock = TComPortLock::Take(Link, Target);
+    if (!Lock.IsHeld()) throw std::runtime_error(Lock.Failure());
+    FLocks.push_back(std::move(Lock));
+  }
   std::filesystem::create_symlink(Target, Link);
   return Link;
 }

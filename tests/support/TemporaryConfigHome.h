@@ -4,7 +4,9 @@
 // the environment is restored and the directory removed.
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ComPortLock.h"
 #include "TemporaryFolder.h"
 
 class TTemporaryConfigHome {
@@ -23,10 +25,13 @@ class TTemporaryConfigHome {
   const std::string& Root() const { return FRoot; }
   // XDG_STATE_HOME while it lives (made by whoever writes there first).
   std::string StateHome() const;
-  // The map directory it stands for, created on first use.
+  // The map directory it stands for, created on first use as the programs
+  // create it.
   std::string PortsDirectory() const;
-  // Maps port PortNumber to Target with a symbolic link; returns the link's path.
-  std::string MapPort(unsigned PortNumber, const std::string& Target) const;
+  // Maps port PortNumber to Target with a symbolic link; returns the link's
+  // path. A pseudo-terminal is published as the virtual dispenser does it,
+  // holding the lock beside the link for as long as this home lives.
+  std::string MapPort(unsigned PortNumber, const std::string& Target);
 
  private:
   struct TSaved {
@@ -38,6 +43,7 @@ class TTemporaryConfigHome {
 
   TTemporaryFolder FFolder;
   std::string FRoot;
+  std::vector<TComPortLock> FLocks;
   TSaved FXdgConfigHome;
   TSaved FXdgStateHome;
   TSaved FHome;

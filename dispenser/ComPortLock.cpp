@@ -1,0 +1,118 @@
+#include "ComPortLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "ProcessTable.h"
+
+namespace {
+
+bool SameFile(const struct stat& First, const struct stat& Second) {
+  return First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
+}
+
+std::string Contents(int Descriptor) {
+  std::string Text;
+  char Chunk[512];
+  for (off_t Offset = 0;;) {
+    const ssize_t Read = ::pread(Descriptor, Chunk, sizeof Chunk, Offset);
+    if (Read <= 0) return Text;
+    Text.append(Chunk, static_cast<std::size_t>(Read));
+    Offset += Read;
+  }
+}
+
+}  // namespace
+
+std::string ComPortLockPath(const std::string& Entry) { return Entry + ".lock"; }
+
+bool IsPublishedByLiveHolder(const std::string& Entry, const std::string& Device) {
+  const int Descriptor = ::open(ComPortLockPath(Entry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (Descriptor < 0) return false;
+  struct stat Status {};
+  const bool Known = ::fstat(Descriptor, &Status) == 0;
+  std::istringstream Fields(Contents(Descriptor));
+  ::close(Descriptor);
+  pid_t Publisher = 0;
+  std::string Published;
+  if (!Known || !(Fields >> Publisher >> Published)) return false;
+  // The holder's own pid: a file left by a holder that is gone names a pid
+  // that holds no lock, even while a newcomer holds it and has not yet
+  // written its own.
+  return Published == Device && FlockHolder(Status.st_dev, Status.st_ino) == Publisher;
+}
+
+TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Device) {
+  TComPortLock Lock;
+  const std::string Path = ComPortLockPath(Entry);
+  for (;;) {
+    const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Descriptor < 0) {
+      Lock.FFailure = "cannot make " + Path + ": " + std::strerror(errno);
+      return Lock;
+    }
+    struct stat Held {};
+    if (::flock(Descriptor, LOCK_EX | LOCK_NB) != 0) {
+      const int Error = errno;
+      std::string Holder = "another process";
+      if (::fstat(Descriptor, &Held) == 0)
+        if (const std::optional<pid_t> Pid = FlockHolder(Held.st_dev, Held.st_ino)) Holder = ProcessLabel(*Pid);
+      ::close(Descriptor);
+      Lock.FFailure = Error == EWOULDBLOCK ? Entry + " is published by " + Holder + ", which is still running"
+                                           : "cannot lock " + Path + ": " + std::strerror(Error);
+      return Lock;
+    }
+    // The file may have been removed by the holder before us on its way out,
+    // after we opened it: a lock on it would keep no one else out.
+    struct stat Named {};
+    if (::fstat(Descriptor, &Held) == 0 && ::lstat(Path.c_str(), &Named) == 0 && SameFile(Held, Named)) {
+      Lock.FDescriptor = Descriptor;
+      Lock.FPath = Path;
+      break;
+    }
+    ::close(Descriptor);
+  }
+  const std::string Owner = std::to_string(::getpid()) + " " + Device + "\n";
+  if (::ftruncate(Lock.FDescriptor, 0) != 0 ||
+      ::pwrite(Lock.FDescriptor, Owner.data(), Owner.size(), 0) != static_cast<ssize_t>(Owner.size())) {
+    Lock.FFailure = "cannot write " + Path + ": " + std::strerror(errno);
+    Lock.Release();
+  }
+  return Lock;
+}
+
+TComPortLock::~TComPortLock() { Release(); }
+
+TComPortLock::TComPortLock(TComPortLock&& Other) noexcept
+    : FDescriptor(std::exchange(Other.FDescriptor, -1)),
+      FPath(std::move(Other.FPath)),
+      FFailure(std::move(Other.FFailure)) {}
+
+TComPortLock& TComPortLock::operator=(TComPortLock&& Other) noexcept {
+  if (this != &Other) {
+    Release();
+    FDescriptor = std::exchange(Other.FDescriptor, -1);
+    FPath = std::move(Other.FPath);
+    FFailure = std::move(Other.FFailure);
+  }
+  return *this;
+}
+
+void TComPortLock::Release() {
+  if (FDescriptor < 0) return;
+  // Removed while still held, so that whoever opened it meanwhile sees it
+  // gone once the lock is free, and opens the next one.
+  struct stat Held {};
+  struct stat Named {};
+  if (::fstat(FDescriptor, &Held) == 0 && ::lstat(FPath.c_str(), &Named) == 0 && SameFile(Held, Named))
+    ::unlink(FPath.c_str());
+  ::close(FDescriptor);
+  FDescriptor = -1;
+}
