@@ -8,23 +8,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "ProcessTable.h"
 
 namespace {
 
-// Each open of /dev/ptmx makes a new pseudo-terminal: there is no port behind it.
+// Each open of /dev/ptmx makes a new pseudo-terminal: there is no port
+// behind it. /dev/tty is whatever terminal the opener's session runs in.
 const dev_t kMultiplexer = makedev(5, 2);
+const dev_t kOwnTerminal = makedev(5, 0);
+
+// The device Path names, for messages: where its links lead.
+std::string DeviceName(const std::string& Path) {
+  char* Resolved = ::realpath(Path.c_str(), nullptr);
+  if (!Resolved) return Path;
+  std::string Name(Resolved);
+  std::free(Resolved);
+  return Name;
+}
 
 // Why the open terminal Descriptor is not a port to use, if it is not.
 std::string RefusalOf(int Descriptor, const std::string& Path) {
   struct stat Status {};
   if (::fstat(Descriptor, &Status) != 0) return {};
+  const std::string Device = DeviceName(Path);
   if (Status.st_rdev == kMultiplexer)
-    return Path + " is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port";
+    return Device + " is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port";
+  if (Status.st_rdev == kOwnTerminal)
+    return Device + " is the controlling terminal of " + ProcessLabel(::getpid()) +
+           ", a login session's terminal, not a port";
   if (const std::optional<pid_t> Session = ProcessControlledBy(Status.st_rdev))
-    return Path + " is the controlling terminal of " + ProcessLabel(*Session) +
+    return Device + " is the controlling terminal of " + ProcessLabel(*Session) +
            ", a login session's terminal, not a port";
   return {};
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ComPortMap.h"
 #include "OrdinaryUser.h"
 #include "PortDiagnosis.h"
 #include "PseudoTerminal.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr unsigned kPort = 5;
 
 // What the map entry of kPort leads to.
-enum class TTarget { FreePseudoTerminal, Missing, RegularFile, Folder, NotATerminal };
+enum class TTarget { FreePseudoTerminal, Missing, RegularFile, Folder, NotATerminal, Multiplexer, StaleLink };
 
 struct TDiagnosisCase {
   const char* Name;
@@ -36,6 +37,10 @@ const TDiagnosisCase kDiagnosisCases[] = {
     {"Folder", TTarget::Folder, TPortProblem::NotASerialDevice, "a folder, not a serial device"},
     {"CharacterDeviceThatIsNoTerminal", TTarget::NotATerminal, TPortProblem::NotASerialDevice,
      "/dev/null, which is not a terminal, not a serial device"},
+    {"PseudoTerminalMultiplexer", TTarget::Multiplexer, TPortProblem::Refused,
+     "/dev/ptmx is the pseudo-terminal multiplexer"},
+    {"StaleLinkOfAKilledSimulator", TTarget::StaleLink, TPortProblem::Refused,
+     "is a stale link of a virtual dispenser that is no longer running"},
 };
 
 class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
@@ -47,6 +52,9 @@ class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
       case TTarget::RegularFile: std::ofstream(Home.Root() + "/notes.txt") << "not a port\n"; return Home.Root() + "/notes.txt";
       case TTarget::Folder: return Home.Root();
       case TTarget::NotATerminal: return "/dev/null";
+      case TTarget::Multiplexer: return "/dev/ptmx";
+      // Its number is that of a terminal now, but no live simulator holds its lock.
+      case TTarget::StaleLink: return Pty.SlavePath();
     }
     return {};
   }
@@ -58,15 +66,19 @@ class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
 TEST_P(PortDiagnosisTarget, SaysWhatTheEntryLeadsTo) {
   const TDiagnosisCase& Case = GetParam();
   const std::string Target = Arrange(Case.Target);
-  const std::string Entry = Home.MapPort(kPort, Target);
+  std::string Entry = ComPortMapEntry(Home.PortsDirectory(), kPort);
+  if (Case.Target == TTarget::StaleLink)
+    std::filesystem::create_symlink(Target, Entry);
+  else
+    Home.MapPort(kPort, Target);
 
   const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
   EXPECT_EQ(Diagnosis.PortNumber, kPort);
   EXPECT_EQ(Diagnosis.Path, Entry);
   EXPECT_TRUE(Diagnosis.FromMap);
   EXPECT_EQ(Diagnosis.Problem, Case.Problem) << Diagnosis.Reason;
-  if (Case.Target == TTarget::Missing)
-    EXPECT_EQ(Diagnosis.Device, "");
+  if (Case.Target == TTarget::Missing || Case.Target == TTarget::StaleLink)
+    EXPECT_EQ(Diagnosis.Device, "") << "a refused or missing device is not looked for";
   else
     EXPECT_EQ(Diagnosis.Device, std::filesystem::canonical(Target).string());
   if (*Case.ReasonHas == '\0')

@@ -1,6 +1,6 @@
 // kesmar-sim as a program: it publishes its port, serves the driver, cleans
-// up on a stop signal, refuses a port map entry that is not its own, and a
-// driver outlives its sudden death.
+// up on a stop signal, and a driver outlives its sudden death. Its link in
+// the port map: KesmarSimLinkTest.cpp.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "ComPortMap.h"
 #include "SevenCommands.h"
@@ -110,40 +109,6 @@ TEST_F(KesmarSim, AStoppedTraceReaderHoldsUpNeitherTheDeviceNorTheStop) {
   Sim->Signal(SIGTERM);
   EXPECT_EQ(Sim->Wait(2s), std::optional<int>(0));
   EXPECT_EQ(LinkTarget(Entry()), "");
-}
-
-TEST_F(KesmarSim, RefusesALinkToAnotherDevice) {
-  Home.MapPort(kPort, "/dev/null");
-  Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});
-  const std::optional<int> Exit = Sim->Wait(5s);
-  ASSERT_TRUE(Exit);
-  EXPECT_NE(*Exit, 0);
-  EXPECT_NE(Sim->ErrorOutput().find("/dev/null"), std::string::npos);
-  EXPECT_EQ(LinkTarget(Entry()), "/dev/null") << "left alone";
-}
-
-TEST_F(KesmarSim, ReplacesTheStaleLinkOfAKilledSimulator) {
-  const std::string First = Start();
-  Sim->Signal(SIGKILL);
-  ASSERT_TRUE(Sim->Wait(5s));
-  EXPECT_EQ(LinkTarget(Entry()), First) << "a killed simulator cannot clean up";
-  // The kernel removes the device node a little after the process is gone.
-  // Another program on the machine may have been given the freed number
-  // meanwhile; then the link points to a live device that is not ours.
-  struct stat Status {};
-  const auto NodeDeadline = std::chrono::steady_clock::now() + 2s;
-  while (::stat(First.c_str(), &Status) == 0 && std::chrono::steady_clock::now() < NodeDeadline)
-    std::this_thread::sleep_for(10ms);
-  const bool Reused = ::stat(First.c_str(), &Status) == 0;
-  Sim.emplace(std::vector<std::string>{"--com", std::to_string(kPort)});
-  const std::optional<std::string> Line = Sim->ReadLine(5s);
-  if (!Line) {  // refused: right only when the number went to someone else
-    EXPECT_EQ(::stat(First.c_str(), &Status), 0);
-    EXPECT_EQ(LinkTarget(Entry()), First);
-    return;
-  }
-  EXPECT_FALSE(Reused) << "replaced a link to a live device";
-  EXPECT_EQ(LinkTarget(Entry()), Line->substr(Line->rfind(' ') + 1));
 }
 
 // The device dies after sending a reply with a bad block check: the driver
