@@ -1,7 +1,6 @@
 #include "ComPortMap.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "ComPortLock.h"
+#include "FileFacts.h"
 #include "PortMapFolder.h"
 
 namespace {
@@ -23,16 +23,13 @@ bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
 // number is reused for the next pseudo-terminal, and no live virtual
 // dispenser holds the lock that says it published that terminal.
 std::string StaleLinkReason(const std::string& Entry) {
-  char Buffer[4096];
-  const ssize_t Length = ::readlink(Entry.c_str(), Buffer, sizeof Buffer - 1);
-  if (Length < 0) return {};
-  const std::string Target(Buffer, static_cast<std::size_t>(Length));
-  std::error_code Error;
-  const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / Target;
-  const std::filesystem::path Canonical = std::filesystem::canonical(Where, Error);
-  if (!IsPseudoTerminalPath(Where) && (Error || !IsPseudoTerminalPath(Canonical))) return {};
-  if (IsPublishedByLiveHolder(Entry, Target)) return {};
-  return Entry + " is a stale link of a virtual dispenser that is no longer running: it points to " + Target +
+  const std::optional<std::string> Target = LinkTarget(Entry);
+  if (!Target) return {};
+  const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / *Target;
+  const std::string Canonical = CanonicalPath(Where);
+  if (!IsPseudoTerminalPath(Where) && (Canonical.empty() || !IsPseudoTerminalPath(Canonical))) return {};
+  if (IsPublishedByLiveHolder(Entry, *Target)) return {};
+  return Entry + " is a stale link of a virtual dispenser that is no longer running: it points to " + *Target +
          ", which may now be another program's terminal; start the virtual dispenser again, or remove the link";
 }
 

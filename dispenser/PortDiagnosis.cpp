@@ -2,49 +2,21 @@
 // serial layer does, with its errno put in words.
 #include "PortDiagnosis.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "ComPortMap.h"
+#include "FileFacts.h"
 #include "ProcessTable.h"
 #include "SerialDevice.h"
 
 namespace {
 
 std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
-
-std::optional<std::string> LinkTarget(const std::string& Path) {
-  char Target[4096];
-  const ssize_t Length = ::readlink(Path.c_str(), Target, sizeof Target - 1);
-  if (Length < 0) return std::nullopt;
-  return std::string(Target, static_cast<size_t>(Length));
-}
-
-std::string CanonicalPath(const std::string& Path) {
-  char* Resolved = ::realpath(Path.c_str(), nullptr);
-  if (!Resolved) return {};
-  std::string Result(Resolved);
-  std::free(Resolved);
-  return Result;
-}
-
-std::string GroupName(gid_t Group) {
-  const group* Entry = ::getgrgid(Group);
-  return Entry ? Entry->gr_name : std::to_string(Group);
-}
-
-std::string UserName(uid_t User) {
-  const passwd* Entry = ::getpwuid(User);
-  return Entry ? Entry->pw_name : std::to_string(User);
-}
 
 bool InGroup(gid_t Group) {
   if (::getegid() == Group) return true;
@@ -100,9 +72,8 @@ void SetPermissionDenied(TPortDiagnosis& Diagnosis) {
       const std::string Group = GroupName(Status.st_gid);
       Reason += "; join its group " + Group + " with: sudo usermod -aG " + Group + " \"$USER\", then log in again";
     } else {
-      char Mode[8];
-      std::snprintf(Mode, sizeof Mode, "%03o", static_cast<unsigned>(Status.st_mode & 0777));
-      Reason += " (owner " + UserName(Status.st_uid) + ", group " + GroupName(Status.st_gid) + ", mode " + Mode +
+      Reason += " (owner " + UserName(Status.st_uid) + ", group " + GroupName(Status.st_gid) + ", mode " +
+                OctalMode(Status.st_mode) +
                 "); ask its owner or an administrator for access";
     }
   }

@@ -1,30 +1,18 @@
 #include "PortMapFolder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "FileFacts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string OctalMode(mode_t Mode) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%03o", static_cast<unsigned>(Mode & 07777));
-  return Text;
-}
-
-std::string UserName(uid_t User) {
-  const passwd* Entry = ::getpwuid(User);
-  return Entry ? Entry->pw_name : "user " + std::to_string(User);
-}
 
 bool OwnedByUs(const struct stat& Status) { return Status.st_uid == ::geteuid() || Status.st_uid == 0; }
 
@@ -63,10 +51,8 @@ std::string MakePortMapFolder(const std::string& Directory) {
 }
 
 std::string UnsafeMapFolderReason(const std::string& Directory) {
-  char* Resolved = ::realpath(Directory.c_str(), nullptr);
-  if (!Resolved) return {};  // nothing there yet: nothing in it to redirect
-  const fs::path Canonical(Resolved);
-  std::free(Resolved);
+  const fs::path Canonical = CanonicalPath(Directory);
+  if (Canonical.empty()) return {};  // nothing there yet: nothing in it to redirect
   for (fs::path Folder = Canonical;; Folder = Folder.parent_path()) {
     struct stat Status {};
     if (::lstat(Folder.c_str(), &Status) != 0)

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
+#include "FileFacts.h"
 #include "ProcessTable.h"
 
 namespace {
@@ -20,20 +20,12 @@ namespace {
 const dev_t kMultiplexer = makedev(5, 2);
 const dev_t kOwnTerminal = makedev(5, 0);
 
-// The device Path names, for messages: where its links lead.
-std::string DeviceName(const std::string& Path) {
-  char* Resolved = ::realpath(Path.c_str(), nullptr);
-  if (!Resolved) return Path;
-  std::string Name(Resolved);
-  std::free(Resolved);
-  return Name;
-}
-
 // Why the open terminal Descriptor is not a port to use, if it is not.
 std::string RefusalOf(int Descriptor, const std::string& Path) {
   struct stat Status {};
   if (::fstat(Descriptor, &Status) != 0) return {};
-  const std::string Device = DeviceName(Path);
+  const std::string Canonical = CanonicalPath(Path);
+  const std::string& Device = Canonical.empty() ? Path : Canonical;
   if (Status.st_rdev == kMultiplexer)
     return Device + " is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port";
   if (Status.st_rdev == kOwnTerminal)

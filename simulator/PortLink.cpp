@@ -8,16 +8,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "FileFacts.h"
 #include "PortMapFolder.h"
 
 namespace {
-
-std::optional<std::string> LinkTarget(const std::string& Path) {
-  char Target[4096];
-  const ssize_t Length = ::readlink(Path.c_str(), Target, sizeof Target - 1);
-  if (Length < 0) return std::nullopt;
-  return std::string(Target, static_cast<size_t>(Length));
-}
 
 std::string SystemError(const std::string& What) { return What + ": " + std::strerror(errno); }
 

@@ -44,14 +44,22 @@ termios CookedAt38400() {
   return Settings;
 }
 
-TEST(SerialDevice, DriverCloseLeavesThePortAsItWasFound) {
+// Port 4 leads to a terminal that a login session left cooked at 38400.
+class SerialDeviceOnATerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    Home.MapPort(4, Pty.SlavePath());
+    const termios Found = CookedAt38400();
+    ASSERT_EQ(::tcsetattr(Pty.Slave(), TCSANOW, &Found), 0);
+    Before = SettingsOf(Pty.Slave());
+  }
+
   TTemporaryConfigHome Home;
   TPseudoTerminal Pty;
-  Home.MapPort(4, Pty.SlavePath());
-  const termios Found = CookedAt38400();
-  ASSERT_EQ(::tcsetattr(Pty.Slave(), TCSANOW, &Found), 0);
-  const termios Before = SettingsOf(Pty.Slave());
+  termios Before{};
+};
 
+TEST_F(SerialDeviceOnATerminal, DriverCloseLeavesThePortAsItWasFound) {
   TDispenser Driver;
   Driver.FPortNumber = 4;
   ASSERT_TRUE(Driver.OpenPort());
@@ -109,13 +117,7 @@ class LoginSession {
   std::string FAnswer;
 };
 
-TEST(SerialDevice, RefusesALoginSessionsTerminalAndChangesNothing) {
-  TTemporaryConfigHome Home;
-  TPseudoTerminal Pty;
-  Home.MapPort(4, Pty.SlavePath());
-  const termios Found = CookedAt38400();
-  ASSERT_EQ(::tcsetattr(Pty.Slave(), TCSANOW, &Found), 0);
-  const termios Before = SettingsOf(Pty.Slave());
+TEST_F(SerialDeviceOnATerminal, RefusesALoginSessionsTerminalAndChangesNothing) {
   const LoginSession Session(Pty);
   ASSERT_TRUE(Session.Started());
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ComPortMap.h"
+#include "FileFacts.h"
 #include "Dispenser.h"
 #include "PortDiagnosis.h"
 #include "PseudoTerminal.h"
@@ -27,16 +28,9 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kPort = 51;
 
-std::string LinkTarget(const std::string& Path) {
-  char Buffer[256];
-  const ssize_t Length = ::readlink(Path.c_str(), Buffer, sizeof Buffer);
-  return Length < 0 ? std::string() : std::string(Buffer, static_cast<size_t>(Length));
-}
+std::string Target(const std::string& Path) { return LinkTarget(Path).value_or(""); }
 
-bool Exists(const std::string& Path) {
-  struct stat Status {};
-  return ::lstat(Path.c_str(), &Status) == 0;
-}
+bool Exists(const std::string& Path) { return std::filesystem::exists(std::filesystem::symlink_status(Path)); }
 
 std::vector<std::string> Arguments() { return {"--com", std::to_string(kPort)}; }
 
@@ -70,7 +64,7 @@ class KesmarSimLink : public testing::Test {
 TEST_F(KesmarSimLink, StaleLinkLeadsNowhereUntilANewSimulatorReplacesIt) {
   const std::string Stale = KilledSimulatorsLink();
   ASSERT_FALSE(Stale.empty());
-  ASSERT_EQ(LinkTarget(Entry()), Stale) << "a killed simulator cannot clean up";
+  ASSERT_EQ(Target(Entry()), Stale) << "a killed simulator cannot clean up";
   // The next pseudo-terminal gets the lowest free number: most often the one
   // the link still names.
   TPseudoTerminal OtherProgram;
@@ -88,7 +82,7 @@ TEST_F(KesmarSimLink, StaleLinkLeadsNowhereUntilANewSimulatorReplacesIt) {
   TSimProcess Next(Arguments());
   const std::string Device = Published(Next);
   ASSERT_FALSE(Device.empty()) << Next.ErrorOutput();
-  EXPECT_EQ(LinkTarget(Entry()), Device);
+  EXPECT_EQ(Target(Entry()), Device);
   ASSERT_TRUE(Driver.OpenPort());
   EXPECT_TRUE(Driver.GetStatus());
   Driver.ClosePort();
@@ -117,7 +111,7 @@ TEST_F(KesmarSimLink, OfSimultaneousStartsForOnePortOneWins) {
     EXPECT_NE(Sim->ErrorOutput().find("which is still running; choose another --com"), std::string::npos);
   }
   ASSERT_EQ(Winners.size(), 1u);
-  EXPECT_EQ(LinkTarget(Entry()), Winners.front());
+  EXPECT_EQ(Target(Entry()), Winners.front());
 }
 
 // What stands at the entry, and a phrase of kesmar-sim's refusal.
@@ -146,13 +140,13 @@ TEST_P(KesmarSimObstacle, RefusesAndSaysWhatIsInTheWay) {
     case TObstacle::Folder: std::filesystem::create_directory(Home.PortsDirectory() + "/com51"); break;
     case TObstacle::MapFolderOthersMayWrite: ::chmod(Home.PortsDirectory().c_str(), 0775); break;
   }
-  const std::string Before = LinkTarget(Entry());
+  const std::string Before = Target(Entry());
   TSimProcess Sim(Arguments());
   EXPECT_EQ(Sim.Wait(5s), std::optional<int>(1));
   const std::string Said = Sim.ErrorOutput();
   EXPECT_NE(Said.find(Case.Says), std::string::npos) << Said;
   EXPECT_EQ(Said.find("a device in use"), std::string::npos) << Said;
-  EXPECT_EQ(LinkTarget(Entry()), Before) << "left alone";
+  EXPECT_EQ(Target(Entry()), Before) << "left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, KesmarSimObstacle, testing::ValuesIn(kObstacleCases),

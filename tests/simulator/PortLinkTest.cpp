@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ComPortLock.h"
+#include "FileFacts.h"
 #include "PortLink.h"
 #include "PseudoTerminal.h"
 #include "TemporaryConfigHome.h"
@@ -39,16 +40,9 @@ struct TLinkCase {
 
 const std::string kDevice = "/dev/pts/4242";  // made up: the link only names it
 
-std::string Target(const std::string& Path) {
-  char Buffer[256];
-  const ssize_t Length = ::readlink(Path.c_str(), Buffer, sizeof Buffer);
-  return Length < 0 ? std::string() : std::string(Buffer, static_cast<size_t>(Length));
-}
+std::string Target(const std::string& Path) { return LinkTarget(Path).value_or(""); }
 
-bool Exists(const std::string& Path) {
-  struct stat Status {};
-  return ::lstat(Path.c_str(), &Status) == 0;
-}
+bool Exists(const std::string& Path) { return std::filesystem::exists(std::filesystem::symlink_status(Path)); }
 
 class PortLinkEntry : public testing::TestWithParam<TLinkCase> {
  protected:
