@@ -93,12 +93,12 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
   if (!Diagnosis.Holder.empty())
     Diagnosis.Reason = Diagnosis.Device + " is in use by " + Diagnosis.Holder + "; close the port there first";
   else if (Diagnosis.Error == EBUSY)
-    // The exclusive flag outlives a holder that ended without closing the
-    // port, for as long as the far end of a pseudo-terminal stays open.
+    // Exclusive use without a lock: a program of another user, whose
+    // descriptors /proc does not show, or one that ended without closing
+    // the port while the far end of its pseudo-terminal stays open.
     Diagnosis.Reason = Diagnosis.Device +
-                       " is marked for exclusive use, but no running program this user can see has it open: a "
-                       "program that held it ended without closing it; restart the device's far end "
-                       "(the virtual dispenser) to clear it";
+                       " is taken for exclusive use, but by no program this user can see; a program of another "
+                       "user holds it, or one that ended without closing it";
   else
     Diagnosis.Reason = Diagnosis.Device + " is in use by another program; close the port there first";
 }

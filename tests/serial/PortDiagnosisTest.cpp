@@ -1,7 +1,10 @@
 // Why a port cannot be opened, over real pseudo-terminals, map entries,
 // files and folders, and as an ordinary user where root would not show it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +152,37 @@ TEST(PortDiagnosis, BusyPortNamesTheProcessThatHoldsIt) {
   ::waitpid(Holder, nullptr, 0);
   for (int Descriptor : {Ready[0], Ready[1], Stop[0], Stop[1]}) ::close(Descriptor);
   EXPECT_EQ(DiagnosePort(kPort).Problem, TPortProblem::None) << "free again once its holder is gone";
+}
+
+// Another serial program takes a port with the exclusive flag alone, and no
+// lock; root would open it regardless, so an ordinary user looks.
+TEST(PortDiagnosis, ExclusiveHolderWithoutALockIsFoundThroughItsDescriptors) {
+  const std::string Answer = RunAsOrdinaryUser([] {
+    TTemporaryConfigHome Home;
+    TPseudoTerminal Pty;
+    Home.MapPort(kPort, Pty.SlavePath());
+    int Ready[2];
+    if (::pipe(Ready) != 0) return std::string("no pipe");
+    const pid_t Holder = ::fork();
+    if (Holder == 0) {
+      // Only its own descriptor of the port: the master end is the device's.
+      ::close(Pty.Master());
+      const int Port = ::open(Pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      const char Answer = Port >= 0 && ::ioctl(Port, TIOCEXCL) == 0 ? 'y' : 'n';
+      (void)!::write(Ready[1], &Answer, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char Taken = 0;
+    (void)!::read(Ready[0], &Taken, 1);
+    const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
+    ::kill(Holder, SIGKILL);
+    ::waitpid(Holder, nullptr, 0);
+    const bool Found = Diagnosis.Problem == TPortProblem::Busy && Diagnosis.Error == EBUSY &&
+                       Diagnosis.Holder.ends_with("(pid " + std::to_string(Holder) + ")");
+    return std::string(Taken == 'y' && Found ? "found" : "not found") + ": " + Diagnosis.Reason;
+  });
+  EXPECT_TRUE(Answer.starts_with("found: ")) << Answer;
 }
 
 // The problem and reason an ordinary user is told for Pty, mapped in a map

@@ -1,6 +1,7 @@
 #include "OrdinaryUser.h"
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& Body) {
       WriteAll(Pipe[1], "child failed: cannot become nobody");
       ::_exit(1);
     }
+    // Changing users makes a process undumpable, which hides its /proc
+    // entries from its own user; a program started by that user is not.
+    ::prctl(PR_SET_DUMPABLE, 1);
     WriteAll(Pipe[1], Body());
     ::_exit(0);
   }
