@@ -48,15 +48,14 @@ TCommandFrame JudgeFrame(std::span<const uint8_t> Frame) {
   return Result;
 }
 
-std::optional<std::vector<uint8_t>> TFrameAssembler::Push(uint8_t Byte) {
+std::optional<std::span<const uint8_t>> TFrameAssembler::Push(uint8_t Byte) {
+  if (FComplete) Reset();
   const bool BlockCheckByte = FEtxSeen;
-  if (Byte == Wire::kEtx && FBytes.size() > kCommandIndex) FEtxSeen = true;
-  FBytes.push_back(Byte);
-  if (!BlockCheckByte && FBytes.size() < kMaxFrame) return std::nullopt;
-  std::vector<uint8_t> Frame;
-  Frame.swap(FBytes);
-  FEtxSeen = false;
-  return Frame;
+  if (Byte == Wire::kEtx && FSize > kCommandIndex) FEtxSeen = true;
+  FBytes[FSize++] = Byte;
+  if (!BlockCheckByte && FSize < kMaxFrame) return std::nullopt;
+  FComplete = true;
+  return std::span<const uint8_t>(FBytes.data(), FSize);
 }
 
 std::vector<uint8_t> BuildReplyFrame(std::span<const uint8_t> Payload) {

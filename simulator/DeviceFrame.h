@@ -1,6 +1,7 @@
 #pragma once
 // The device's side of the framing: gathering command frames from the bytes
 // the host sends, judging them, and building reply frames.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,21 +30,27 @@ TCommandFrame JudgeFrame(std::span<const uint8_t> Frame);
 // Gathers bytes into candidate frames. There is no escaping, so a frame ends
 // at the first ETX after the command byte plus one byte (the block check);
 // command payloads are ASCII digits and never hold an ETX.
+// Every byte the host sends passes through here, so it holds the candidate
+// in place and allocates nothing: a flood costs little more than reading it.
 class TFrameAssembler {
  public:
   static constexpr size_t kMaxFrame = 255;
 
-  // The candidate is complete with this byte: returns it and starts afresh.
-  std::optional<std::vector<uint8_t>> Push(uint8_t Byte);
-  bool Empty() const { return FBytes.empty(); }
+  // The candidate is complete with this byte: returns it, valid until the
+  // next Push, and starts afresh.
+  std::optional<std::span<const uint8_t>> Push(uint8_t Byte);
+  bool Empty() const { return FSize == 0 || FComplete; }
   void Reset() {
-    FBytes.clear();
+    FSize = 0;
     FEtxSeen = false;
+    FComplete = false;
   }
 
  private:
-  std::vector<uint8_t> FBytes;
-  bool FEtxSeen = false;  // the next byte is the block check
+  std::array<uint8_t, kMaxFrame> FBytes{};
+  size_t FSize = 0;
+  bool FEtxSeen = false;   // the next byte is the block check
+  bool FComplete = false;  // FBytes holds the frame Push returned last
 };
 
 // 01 50 02, Payload, 03, block check.

@@ -24,16 +24,17 @@ class THostSessions {
 
   // Becomes readable when a host opens or closes the port.
   int Descriptor() const { return FWatch.Get(); }
-  // Takes the opens and closes that came; when the last host has gone,
-  // clears the exclusive flag and returns true.
+  // Takes the opens and closes that came. When the last host had gone,
+  // returns true, and clears the exclusive flag unless a new host has the
+  // port already.
   bool Update();
   // Hosts that have the port open now, and that ever opened it.
   int Open() const { return FOpen; }
   uint64_t Opened() const { return FOpened; }
 
  private:
-  // Counts the opens and closes waiting in the watch; true when a host
-  // closed the port.
+  // Counts the opens and closes waiting in the watch; true when the count
+  // fell to none on the way.
   bool TakeEvents();
 
   int FHold;

@@ -160,7 +160,9 @@ void TPtyDispenserHost::Run() {
       [[maybe_unused]] ssize_t Read = ::read(FWake.Get(), &Count, sizeof Count);
     }
     if (Polls[0].revents & POLLIN) ReadHost(Room);
-    Blocked = !WriteDue();
+    // A host that does not read keeps the pseudo-terminal full: try again
+    // only once it has room.
+    if (!Blocked || (Polls[0].revents & POLLOUT)) Blocked = !WriteDue();
     PassOnTrace();
     std::lock_guard Lock(FMutex);
     if (IdleLocked()) FChanged.notify_all();
@@ -174,6 +176,8 @@ void TPtyDispenserHost::TakeHostSessions() {
     // With no one at the other end of the line, what the last host sent that
     // the device has not yet taken, what the device still had to send, and
     // what the host left unread go nowhere: the next host finds a quiet line.
+    // (A host that came in the same instant may lose its first frame with
+    // them, and sends it again.)
     ::tcflush(FMaster.Get(), TCIFLUSH);
     FDevice.HostGone();
     while (!FPending.empty()) PopPending();

@@ -59,7 +59,7 @@ void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBu
   FLastByteAt = At;
   // A late ACK or NAK between frames has nothing left to answer.
   if (FAssembler.Empty() && (Byte == Wire::kAck || Byte == Wire::kNak)) return;
-  if (std::optional<std::vector<uint8_t>> Frame = FAssembler.Push(Byte)) Answer(*Frame, At, Out);
+  if (std::optional<std::span<const uint8_t>> Frame = FAssembler.Push(Byte)) Answer(*Frame, At, Out);
 }
 
 void TVirtualDispenser::TakeHostAnswer(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {
