@@ -6,10 +6,12 @@
 // kesmar-console's main does (the application, the window from its form,
 // show) to the window reported exposed and painted. The log lines come the
 // way the driver's reports come: from a worker thread, through the window's
-// DispenserMessage. Afterwards the window must still work: Init opens the
+// DispenserMessage, each written to the window's journal (in a throw-away
+// state folder) before it is shown. Afterwards the window must still work: Init opens the
 // virtual dispenser's port and Status runs its exchange into the long log.
 // Runs under whatever QT_QPA_PLATFORM and DISPLAY say (offscreen, or Xvfb).
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +19,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -74,8 +78,34 @@ void SendLines(int Count) {
   }
 }
 
+// Runs an event loop, as the program's own does, until the log shows Count
+// lines (a sleeping poll would add its sleeps to the figure).
 bool WaitForLines(QPlainTextEdit& Log, int Count) {
-  return QTest::qWaitFor([&Log, Count] { return Log.document()->blockCount() >= Count; }, 600'000);
+  const auto Shown = [&Log, Count] { return Log.document()->blockCount() >= Count; };
+  if (Shown()) return true;
+  QEventLoop Loop;
+  QObject::connect(Log.document(), &QTextDocument::blockCountChanged, &Loop, [&] {
+    if (Shown()) Loop.quit();
+  });
+  QTimer::singleShot(600'000, &Loop, &QEventLoop::quit);
+  Loop.exec();
+  return Shown();
+}
+
+// CPU time of the whole process so far (user + system, every thread).
+double ProcessCpuMs() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  const auto Ms = [](const timeval& Time) { return Time.tv_sec * 1000.0 + Time.tv_usec / 1000.0; };
+  return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
+}
+
+// Lines of the journal file at Path.
+long JournalLines(const std::filesystem::path& Path) {
+  std::ifstream Journal(Path);
+  long Lines = 0;
+  for (std::string Line; std::getline(Journal, Line);) ++Lines;
+  return Lines;
 }
 
 int Lines(int argc, char* argv[], int Count) {
@@ -89,14 +119,24 @@ int Lines(int argc, char* argv[], int Count) {
   QPlainTextEdit& Log = *Window.MemoMessages;
   const long ShownKb = StatusKb("VmRSS:");
 
+  const double CpuBefore = ProcessCpuMs();
   const TSteady::time_point Began = TSteady::now();
-  std::thread Worker(SendLines, Count);
+  double SentMs = 0;
+  std::thread Worker([Count, Began, &SentMs] {
+    SendLines(Count);
+    SentMs = TMilliseconds(TSteady::now() - Began).count();
+  });
   const bool AllShown = WaitForLines(Log, Count);
   Worker.join();
   const double LinesMs = TMilliseconds(TSteady::now() - Began).count();
+  const double LinesCpuMs = ProcessCpuMs() - CpuBefore;
   std::printf("%d log lines: %s in %.0f ms; resident memory %ld kB -> %ld kB (+%.1f MB), peak %ld kB\n", Count,
               AllShown ? "all shown" : "NOT ALL SHOWN", LinesMs, ShownKb, StatusKb("VmRSS:"),
               static_cast<double>(StatusKb("VmRSS:") - ShownKb) / 1024, StatusKb("VmHWM:"));
+  std::printf("  CPU time of both threads %.0f ms; the driver's thread reported them in %.0f ms; journal: %ld lines, %.1f MB\n",
+              LinesCpuMs, SentMs,
+              JournalLines(Window.Journal().Path()),
+              static_cast<double>(std::filesystem::file_size(Window.Journal().Path())) / (1024 * 1024));
 
   TSteady::time_point Step = TSteady::now();
   Log.verticalScrollBar()->setValue(0);

@@ -150,11 +150,17 @@ void TJournal::Stop(std::unique_lock<std::mutex>& Lock, const std::string& Why) 
   if (FOnStopped) FOnStopped(Why);
 }
 
-std::string TJournal::Stamp() const {
+std::string TJournal::Stamp() {
   const std::chrono::system_clock::time_point Time = FNow();
-  const auto Milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Time.time_since_epoch()).count() % 1000;
+  const auto Seconds = std::chrono::floor<std::chrono::seconds>(Time);
+  const std::time_t Second = std::chrono::system_clock::to_time_t(Seconds);
+  // The date and time of day change once a second; lines come far faster.
+  if (Second != FStampSecond || FStampText.empty()) {
+    FStampText = Format("%Y-%m-%d %H:%M:%S", LocalTime(Second));
+    FStampSecond = Second;
+  }
   char Fraction[8];
-  std::snprintf(Fraction, sizeof Fraction, ".%03d", static_cast<int>(Milliseconds < 0 ? Milliseconds + 1000 : Milliseconds));
-  return Format("%Y-%m-%d %H:%M:%S", LocalTime(std::chrono::system_clock::to_time_t(Time))) + Fraction;
+  std::snprintf(Fraction, sizeof Fraction, ".%03d",
+                static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Time - Seconds).count()));
+  return FStampText + Fraction;
 }

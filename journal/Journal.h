@@ -7,6 +7,7 @@
 // that cannot be written stops for good and says so once: the run goes on
 // without it, never slowed and never interrupted by it.
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -46,7 +47,8 @@ class TJournal {
  private:
   void Append(const char* Marker, const std::string& Text);
   void Stop(std::unique_lock<std::mutex>& Lock, const std::string& Why);
-  std::string Stamp() const;
+  // Called under the lock.
+  std::string Stamp();
 
   std::filesystem::path FFolder;
   std::filesystem::path FPath;
@@ -55,4 +57,6 @@ class TJournal {
   mutable std::mutex FLock;
   int FFile = -1;
   long long FSize = 0;  // bytes of whole lines written
+  std::time_t FStampSecond = 0;  // the second FStampText shows
+  std::string FStampText;
 };

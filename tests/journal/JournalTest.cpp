@@ -71,11 +71,14 @@ TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {
   ::tzset();
   std::chrono::system_clock::time_point Now = kStart;
   TJournal Journal(Temporary.Path(), Record, [&Now] { return Now; });
-  Now += 999ms;  // 09:31:23.044 UTC
+  Now += 954ms;  // 09:31:22.999 UTC
   Journal.Write("a");
-  Now += 1ms;
+  Now += 1ms;  // the next second
   Journal.Write("b");
-  EXPECT_EQ(Contents(Journal.Path()), "2026-12-15 12:31:23.044 a\n2026-12-15 12:31:23.045 b\n");
+  Now += 1001ms;
+  Journal.Write("c");
+  EXPECT_EQ(Contents(Journal.Path()),
+            "2026-12-15 12:31:22.999 a\n2026-12-15 12:31:23.000 b\n2026-12-15 12:31:24.001 c\n");
   EXPECT_EQ(Journal.Path().filename(), "2026-12-15_12-31-22.log");
 }
 
