@@ -26,9 +26,7 @@
 #include <thread>
 
 #include "Catchers.h"
-#include "PtyDispenserHost.h"
-#include "TemporaryConfigHome.h"
-#include "TestFormApp.h"
+#include "WindowBench.h"
 
 extern char** environ;
 
@@ -103,7 +101,7 @@ void AnswerFileDialog(const QString& Path) {
 
 }  // namespace
 
-class TConsoleLogTest : public QObject {
+class TConsoleLogTest : public TWindowBench {
   Q_OBJECT
 
  private slots:
@@ -123,56 +121,14 @@ class TConsoleLogTest : public QObject {
   void KilledConsoleLeavesEveryShownLineInItsJournal();
 
  private:
-  void MakeWindow();
-  void DropWindow();
-  QStringList LogLines() const;
-  void OpenPortTwo();
   std::filesystem::path JournalFolder() const {
-    return std::filesystem::path(FHome->StateHome()) / "tovrin-kesmar" / "journal";
+    return std::filesystem::path(FConfigHome->StateHome()) / "tovrin-kesmar" / "journal";
   }
-
-  std::unique_ptr<TTemporaryConfigHome> FHome;
-  std::unique_ptr<TPtyDispenserHost> FDevice;
-  std::unique_ptr<TForm1> FWindow;
 };
 
-void TConsoleLogTest::init() {
-  FHome = std::make_unique<TTemporaryConfigHome>();
-  FDevice = std::make_unique<TPtyDispenserHost>();
-  FHome->MapPort(2, FDevice->SlavePath());
-  MakeWindow();
-}
+void TConsoleLogTest::init() { StartBench(); }
 
-void TConsoleLogTest::cleanup() {
-  DropWindow();
-  FDevice.reset();
-  FHome.reset();
-}
-
-void TConsoleLogTest::MakeWindow() {
-  FWindow = std::make_unique<TForm1>();
-  Form1 = FWindow.get();
-  FWindow->show();
-  QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-}
-
-void TConsoleLogTest::DropWindow() {
-  FWindow.reset();
-  Form1 = nullptr;
-  // The program never destroys its driver; each window made its own.
-  delete Dispenser;
-  Dispenser = nullptr;
-}
-
-QStringList TConsoleLogTest::LogLines() const {
-  const QString Text = FWindow->MemoMessages->toPlainText();
-  return Text.isEmpty() ? QStringList() : Text.split(QLatin1Char('\n'));
-}
-
-void TConsoleLogTest::OpenPortTwo() {
-  QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
-  QVERIFY2(FWindow->ButtonStatus->isEnabled(), qPrintable(FWindow->MemoMessages->toPlainText()));
-}
+void TConsoleLogTest::cleanup() { StopBench(); }
 
 void TConsoleLogTest::UndoNeverTakesBackAppendedLines() {
   QPlainTextEdit* Memo = FWindow->MemoMessages;
@@ -250,7 +206,7 @@ void TConsoleLogTest::JournalHasTheLineBeforeTheDriverGoesOn() {
 }
 
 void TConsoleLogTest::EachInitIsNotedWithWhereItLed() {
-  const std::string Gone = FHome->MapPort(7, FHome->Root() + "/unplugged");
+  const std::string Gone = FConfigHome->MapPort(7, FConfigHome->Root() + "/unplugged");
   FWindow->EditComPort->setText(QStringLiteral("7"));
   QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
   FWindow->EditComPort->setText(QStringLiteral("2"));
@@ -263,7 +219,7 @@ void TConsoleLogTest::EachInitIsNotedWithWhereItLed() {
   QVERIFY2(Entries[2].startsWith(Failed) && Entries[2].size() > Failed.size() + 10, qPrintable(Entries[2]));
   const std::string Device = std::filesystem::canonical(FDevice->SlavePath()).string();
   QCOMPARE(Entries[3], QStringLiteral("# Init COM2: %1 -> %2, opened")
-                           .arg(QString::fromStdString(FHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
+                           .arg(QString::fromStdString(FConfigHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
 }
 
 void TConsoleLogTest::LinesFromTheDriversThreadKeepTheirOrder() {
@@ -338,7 +294,7 @@ void TConsoleLogTest::SaveLogAsWritesTheLogAsShown() {
   FWindow->DispenserMessage(100, "Не задан номер COM порта");
   OpenPortTwo();
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
-  const QString Path = QString::fromStdString(FHome->Root()) + QStringLiteral("/saved log.txt");
+  const QString Path = QString::fromStdString(FConfigHome->Root()) + QStringLiteral("/saved log.txt");
 
   AnswerFileDialog(QString());  // the operator changes their mind
   FWindow->SaveLogAs->trigger();
@@ -353,7 +309,7 @@ void TConsoleLogTest::SaveLogAsWritesTheLogAsShown() {
 }
 
 void TConsoleLogTest::SaveLogAsThatFailsSaysWhy() {
-  const QString Path = QString::fromStdString(FHome->Root()) + QStringLiteral("/no such folder/log.txt");
+  const QString Path = QString::fromStdString(FConfigHome->Root()) + QStringLiteral("/no such folder/log.txt");
   TBoxCatcher Boxes;
   AnswerFileDialog(Path);
   FWindow->SaveLogAs->trigger();

@@ -17,9 +17,7 @@
 
 #include "Catchers.h"
 #include "ErrorBox.h"
-#include "PtyDispenserHost.h"
-#include "TemporaryConfigHome.h"
-#include "TestFormApp.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -68,7 +66,7 @@ QString ControlText(QWidget* Control) {
 
 }  // namespace
 
-class TConsoleWindowTest : public QObject {
+class TConsoleWindowTest : public TWindowBench {
   Q_OBJECT
 
  private slots:
@@ -104,56 +102,22 @@ class TConsoleWindowTest : public QObject {
 
  private:
   QWidget* Control(const char* Name) const { return FWindow->findChild<QWidget*>(QString::fromLatin1(Name)); }
-  QStringList LogLines() const;
   QMap<QString, bool> EnabledStates() const;
-  void OpenPortTwo();
   std::vector<uint8_t> HostBytes() const { return BytesSent(FDevice->Wire(), TDirection::HostToDevice); }
   // Runs the application's message loop until the program ends; Start runs
   // inside it. Fails the test (returns -1) when the program does not end.
   int RunUntilProgramEnds(const std::function<void()>& Start);
-
-  std::unique_ptr<TTemporaryConfigHome> FConfigHome;
-  std::unique_ptr<TPtyDispenserHost> FDevice;
-  std::unique_ptr<TForm1> FWindow;
 };
 
-void TConsoleWindowTest::init() {
-  FConfigHome = std::make_unique<TTemporaryConfigHome>();
-  FDevice = std::make_unique<TPtyDispenserHost>();
-  FConfigHome->MapPort(2, FDevice->SlavePath());
-  // A port whose device is gone, so that no test depends on the machine's own ports.
-  FConfigHome->MapPort(255, FConfigHome->Root() + "/no-such-device");
-  FWindow = std::make_unique<TForm1>();
-  Form1 = FWindow.get();
-  FWindow->show();
-  QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-}
+void TConsoleWindowTest::init() { StartBench(); }
 
-void TConsoleWindowTest::cleanup() {
-  FWindow.reset();
-  Form1 = nullptr;
-  // The program never destroys its driver; each test's window made its own.
-  delete Dispenser;
-  Dispenser = nullptr;
-  FDevice.reset();
-  FConfigHome.reset();
-}
-
-QStringList TConsoleWindowTest::LogLines() const {
-  const QString Text = FWindow->MemoMessages->toPlainText();
-  return Text.isEmpty() ? QStringList() : Text.split(QLatin1Char('\n'));
-}
+void TConsoleWindowTest::cleanup() { StopBench(); }
 
 QMap<QString, bool> TConsoleWindowTest::EnabledStates() const {
   QMap<QString, bool> States;
   for (const TControl& Row : kControls) States[QString::fromLatin1(Row.Name)] = Control(Row.Name)->isEnabled();
   States[QStringLiteral("About")] = FWindow->About->isEnabled();
   return States;
-}
-
-void TConsoleWindowTest::OpenPortTwo() {
-  QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
-  QVERIFY2(FWindow->ButtonStatus->isEnabled(), qPrintable(FWindow->MemoMessages->toPlainText()));
 }
 
 int TConsoleWindowTest::RunUntilProgramEnds(const std::function<void()>& Start) {
