@@ -8,8 +8,7 @@
 
 namespace {
 
-// Index of the command byte; the ETX can only come after it.
-constexpr size_t kCommandIndex = 3;
+constexpr size_t kCommandIndex = TFrameAssembler::kCommandIndex;
 
 // The driver's own block check, over bytes held anywhere (at most 255).
 uint8_t BlockCheck(std::span<const uint8_t> Bytes) {
@@ -46,16 +45,6 @@ TCommandFrame JudgeFrame(std::span<const uint8_t> Frame) {
   const std::optional<size_t> Expected = CommandPayloadLength(Result.Command);
   Result.Verdict = Expected && *Expected != Result.Payload.size() ? TFrameVerdict::BrokenLayout : TFrameVerdict::Good;
   return Result;
-}
-
-std::optional<std::span<const uint8_t>> TFrameAssembler::Push(uint8_t Byte) {
-  if (FComplete) Reset();
-  const bool BlockCheckByte = FEtxSeen;
-  if (Byte == Wire::kEtx && FSize > kCommandIndex) FEtxSeen = true;
-  FBytes[FSize++] = Byte;
-  if (!BlockCheckByte && FSize < kMaxFrame) return std::nullopt;
-  FComplete = true;
-  return std::span<const uint8_t>(FBytes.data(), FSize);
 }
 
 std::vector<uint8_t> BuildReplyFrame(std::span<const uint8_t> Payload) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "Protocol.h"
+
 enum class TFrameVerdict {
   Good,          // ACK, then the command's reply
   BadLead,       // NAK: the frame does not start 04 50 02
@@ -35,10 +37,20 @@ TCommandFrame JudgeFrame(std::span<const uint8_t> Frame);
 class TFrameAssembler {
  public:
   static constexpr size_t kMaxFrame = 255;
+  // The ETX can only come after the command byte, at this index.
+  static constexpr size_t kCommandIndex = 3;
 
   // The candidate is complete with this byte: returns it, valid until the
-  // next Push, and starts afresh.
-  std::optional<std::span<const uint8_t>> Push(uint8_t Byte);
+  // next Push, and starts afresh. Inline: it runs for every byte.
+  std::optional<std::span<const uint8_t>> Push(uint8_t Byte) {
+    if (FComplete) Reset();
+    const bool BlockCheckByte = FEtxSeen;
+    if (Byte == Wire::kEtx && FSize > kCommandIndex) FEtxSeen = true;
+    FBytes[FSize++] = Byte;
+    if (!BlockCheckByte && FSize < kMaxFrame) return std::nullopt;
+    FComplete = true;
+    return std::span<const uint8_t>(FBytes.data(), FSize);
+  }
   bool Empty() const { return FSize == 0 || FComplete; }
   void Reset() {
     FSize = 0;
