@@ -12,6 +12,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -78,6 +79,11 @@ std::filesystem::path EnvironmentFolder(const char* Name) {
 TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallClock Now)
     : FFolder(std::move(Folder)), FOnStopped(std::move(OnStopped)), FNow(std::move(Now)) {
   std::unique_lock Lock(FLock);
+  // A relative folder would put the journal wherever the program was started.
+  if (!FFolder.is_absolute()) {
+    Stop(Lock, "no folder for the journal: neither XDG_STATE_HOME nor HOME names one");
+    return;
+  }
   try {
     MakeFolders(FFolder);
   } catch (const std::filesystem::filesystem_error& Error) {
@@ -108,7 +114,12 @@ std::filesystem::path TJournal::DefaultFolder() {
 #else
   const std::filesystem::path State = EnvironmentFolder("XDG_STATE_HOME");
   if (!State.empty()) return State / Journal;
-  return EnvironmentFolder("HOME") / ".local" / "state" / Journal;
+  std::filesystem::path Home = EnvironmentFolder("HOME");
+  // Without HOME, the home the user database gives.
+  if (const passwd* User = Home.empty() ? ::getpwuid(::getuid()) : nullptr; User && User->pw_dir)
+    Home = User->pw_dir;
+  if (!Home.is_absolute()) return {};
+  return Home / ".local" / "state" / Journal;
 #endif
 }
 

@@ -20,7 +20,8 @@ class TJournal {
   // Called on the thread whose write failed (or the constructing one).
   using TStopHandler = std::function<void(const std::string& Why)>;
 
-  // Starts a journal in Folder (created, as the only user's, when missing).
+  // Starts a journal in Folder (created, as the only user's, when missing);
+  // a folder that is not absolute stops it at once.
   explicit TJournal(std::filesystem::path Folder, TStopHandler OnStopped = {},
                     TWallClock Now = std::chrono::system_clock::now);
   ~TJournal();
@@ -28,7 +29,8 @@ class TJournal {
   TJournal& operator=(const TJournal&) = delete;
 
   // $XDG_STATE_HOME/tovrin-kesmar/journal (~/.local/state/... when unset or
-  // not absolute); on Windows %LOCALAPPDATA%\tovrin-kesmar\journal.
+  // not absolute); on Windows %LOCALAPPDATA%\tovrin-kesmar\journal. Empty
+  // when no home is known: such a journal stops at once.
   static std::filesystem::path DefaultFolder();
 
   // One line as the log shows it. Safe from any thread; lines keep the order

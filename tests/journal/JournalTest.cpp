@@ -3,6 +3,7 @@
 // that a journal which cannot be written stops once and quietly.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -135,33 +137,40 @@ TEST_F(JournalTest, LinesFromSeveralThreadsStayWhole) {
 struct TFolderCase {
   const char* Name;
   const char* XdgStateHome;  // nullptr: unset
-  const char* Expected;      // under the test's HOME
+  const char* Home;          // nullptr: unset
+  const char* Expected;      // "~" stands for the home the user database gives
 };
 
 const TFolderCase kFolderCases[] = {
-    {"xdg_state_home", "/state", "/state/tovrin-kesmar/journal"},
-    {"unset_means_local_state", nullptr, "HOME/.local/state/tovrin-kesmar/journal"},
-    {"empty_means_local_state", "", "HOME/.local/state/tovrin-kesmar/journal"},
-    {"relative_is_ignored", "state", "HOME/.local/state/tovrin-kesmar/journal"},
+    {"xdg_state_home", "/state", "/home/operator", "/state/tovrin-kesmar/journal"},
+    {"unset_means_local_state", nullptr, "/home/operator", "/home/operator/.local/state/tovrin-kesmar/journal"},
+    {"empty_means_local_state", "", "/home/operator", "/home/operator/.local/state/tovrin-kesmar/journal"},
+    {"relative_is_ignored", "state", "/home/operator", "/home/operator/.local/state/tovrin-kesmar/journal"},
+    {"no_home_means_the_users_home", nullptr, nullptr, "~/.local/state/tovrin-kesmar/journal"},
+};
+
+// Sets or unsets an environment variable while it lives.
+class TEnvironmentValue {
+ public:
+  TEnvironmentValue(const char* Name, const char* Value) : FName(Name) {
+    if (const char* Old = std::getenv(Name)) FOld = Old;
+    Value ? ::setenv(Name, Value, 1) : ::unsetenv(Name);
+  }
+  ~TEnvironmentValue() { FOld ? ::setenv(FName, FOld->c_str(), 1) : ::unsetenv(FName); }
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
 };
 
 class JournalFolderTest : public testing::TestWithParam<TFolderCase> {};
 
 TEST_P(JournalFolderTest, FollowsTheDesktopsStateFolder) {
-  const char* SavedHome = std::getenv("HOME");
-  const char* SavedState = std::getenv("XDG_STATE_HOME");
-  const std::string Home = SavedHome ? SavedHome : "";
-  const std::string State = SavedState ? SavedState : "";
-  ::setenv("HOME", "/home/operator", 1);
-  if (GetParam().XdgStateHome)
-    ::setenv("XDG_STATE_HOME", GetParam().XdgStateHome, 1);
-  else
-    ::unsetenv("XDG_STATE_HOME");
+  const TEnvironmentValue Home("HOME", GetParam().Home);
+  const TEnvironmentValue State("XDG_STATE_HOME", GetParam().XdgStateHome);
   std::string Expected = GetParam().Expected;
-  if (Expected.rfind("HOME", 0) == 0) Expected = "/home/operator" + Expected.substr(4);
+  if (Expected[0] == '~') Expected = ::getpwuid(::getuid())->pw_dir + Expected.substr(1);
   EXPECT_EQ(TJournal::DefaultFolder(), std::filesystem::path(Expected));
-  SavedHome ? ::setenv("HOME", Home.c_str(), 1) : ::unsetenv("HOME");
-  SavedState ? ::setenv("XDG_STATE_HOME", State.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, JournalFolderTest, testing::ValuesIn(kFolderCases),
@@ -180,6 +189,17 @@ TEST_F(JournalTest, FolderThatIsAFileStopsTheJournalOnce) {
   ASSERT_EQ(Stops.size(), 1u);
   EXPECT_NE(Stops[0].find(File.string()), std::string::npos) << Stops[0];
   EXPECT_EQ(Contents(File), "not a folder\n");
+}
+
+TEST_F(JournalTest, FolderThatIsNotAbsoluteStopsTheJournal) {
+  const std::filesystem::path Before = std::filesystem::current_path();
+  std::filesystem::current_path(Temporary.Path());
+  TJournal Journal("", Record, FixedClock(kStart));
+  Journal.Write("209 : ->STATUS");
+  std::filesystem::current_path(Before);
+  EXPECT_FALSE(Journal.Writing());
+  EXPECT_EQ(Stops.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(Temporary.Path()));
 }
 
 TEST_F(JournalTest, FolderWithoutWritePermissionStopsTheJournalOnce) {
