@@ -5,17 +5,9 @@
 
 #include "PortDiagnosis.h"
 #include "WindowsSerialService.h"
+#include "WindowsText.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& Text) {
-  if (Text.empty()) return {};
-  const int Size =
-      WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
-  std::string Result(static_cast<size_t>(Size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Result.data(), Size, nullptr, nullptr);
-  return Result;
-}
 
 std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
 

@@ -1,6 +1,6 @@
 #include "Win32ErrorBox.h"
 
-#include "Win32Text.h"
+#include "WindowsText.h"
 
 std::wstring ApplicationTitle(const std::wstring& ExecutablePath) {
   const size_t Slash = ExecutablePath.find_last_of(L"\\/");

@@ -6,7 +6,7 @@
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "Win32ErrorBox.h"
-#include "Win32Text.h"
+#include "WindowsText.h"
 
 TForm1* Form1 = nullptr;
 TDispenser* Dispenser = nullptr;

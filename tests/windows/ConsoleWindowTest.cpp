@@ -18,7 +18,7 @@
 #include "LogLine.h"
 #include "PngFile.h"
 #include "SevenCommands.h"
-#include "Win32Text.h"
+#include "WindowsText.h"
 #include "WindowsTestPorts.h"
 
 namespace {

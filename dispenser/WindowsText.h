@@ -1,5 +1,5 @@
 #pragma once
-// The driver, the log-line rule and the journal speak UTF-8; Win32 speaks
+// The driver, the log-line rule and the journal speak UTF-8; Windows speaks
 // UTF-16.
 #include <string>
 

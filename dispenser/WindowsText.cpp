@@ -1,4 +1,4 @@
-#include "Win32Text.h"
+#include "WindowsText.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@ std::string Narrow(const std::wstring& Text) {
   if (Text.empty()) return {};
   const int Size =
       WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
-  std::string Narrow(static_cast<size_t>(Size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Narrow.data(), Size, nullptr, nullptr);
-  return Narrow;
+  std::string Result(static_cast<size_t>(Size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Result.data(), Size, nullptr, nullptr);
+  return Result;
 }
