@@ -37,7 +37,6 @@ class TPtyExchangePort final : public TExchangePort {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return RunExchangeBench(argc, argv, [](const TVirtualDispenserConfig& Config) {
-    return std::make_unique<TPtyExchangePort>(Config);
-  });
+  return RunExchangeBench(
+      argc, argv, [](const TVirtualDispenserConfig& Config) { return std::make_unique<TPtyExchangePort>(Config); });
 }

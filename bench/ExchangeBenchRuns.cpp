@@ -55,8 +55,8 @@ void Paced(const TExchangePortFactory& MakePort, int Runs) {
   const std::unique_ptr<TExchangePort> Port = MakePort(Config);
   std::printf("Paced at %u baud, turnarounds %.0f ms (ACK) + %.0f ms (reply), %d runs per command\n", Config.BaudRate,
               TMilliseconds(Config.AckTurnaround).count(), TMilliseconds(Config.ReplyTurnaround).count(), Runs);
-  std::printf("%-24s %6s %10s %10s %7s %12s %7s\n", "command", "bytes", "median ms", "floor ms", "ratio",
-              "device ms", "ratio");
+  std::printf("%-24s %6s %10s %10s %7s %12s %7s\n", "command", "bytes", "median ms", "floor ms", "ratio", "device ms",
+              "ratio");
   for (const TBenchCommand& Command : kBenchCommands) {
     // The host's ACK that ended the previous run still takes a byte time on
     // the paced line: each run starts on a quiet line, as an operator's next

@@ -30,8 +30,8 @@ void ApplyLineSettings(DCB& Dcb, const TLineSettings& Settings) {
 
 TLineSettings LineSettingsOf(const DCB& Dcb) {
   const uint32_t Flags = Dcb.fBinary | Dcb.fParity << 1 | Dcb.fOutxCtsFlow << 2 | Dcb.fOutxDsrFlow << 3 |
-                         Dcb.fDtrControl << 4 | Dcb.fDsrSensitivity << 6 | Dcb.fTXContinueOnXoff << 7 |
-                         Dcb.fOutX << 8 | Dcb.fInX << 9 | Dcb.fErrorChar << 10 | Dcb.fNull << 11 |
-                         Dcb.fRtsControl << 12 | Dcb.fAbortOnError << 14 | Dcb.fDummy2 << 15;
+                         Dcb.fDtrControl << 4 | Dcb.fDsrSensitivity << 6 | Dcb.fTXContinueOnXoff << 7 | Dcb.fOutX << 8 |
+                         Dcb.fInX << 9 | Dcb.fErrorChar << 10 | Dcb.fNull << 11 | Dcb.fRtsControl << 12 |
+                         Dcb.fAbortOnError << 14 | Dcb.fDummy2 << 15;
   return TLineSettings{Dcb.BaudRate, Dcb.ByteSize, Dcb.Parity, Dcb.StopBits, Flags};
 }

@@ -41,8 +41,8 @@ TSerialService::THandle TWindowsSerialService::Open(const std::string& DeviceNam
   const auto PortNumber = ParseComPortName(DeviceName);
   if (!PortNumber) return kInvalidHandle;
   // No sharing: a port open in this or another program cannot be opened.
-  const HANDLE Port = CreateFileW(WindowsComDevicePath(*PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE Port = CreateFileW(WindowsComDevicePath(*PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (Port == INVALID_HANDLE_VALUE) return kInvalidHandle;
   // Kernel handles keep their meaning in 32 bits (HandleToLong), so the
   // handle fits the driver's 32-bit field.
@@ -79,7 +79,7 @@ bool TWindowsSerialService::SetLineSettings(THandle Handle, const TLineSettings&
 bool TWindowsSerialService::SetTimeouts(THandle Handle, const TTimeouts& Timeouts) {
   TPort* Port = Find(Handle);
   COMMTIMEOUTS Limits{Timeouts.ReadIntervalMs, Timeouts.ReadTotalMultiplierMs, Timeouts.ReadTotalConstantMs,
-                             Timeouts.WriteTotalMultiplierMs, Timeouts.WriteTotalConstantMs};
+                      Timeouts.WriteTotalMultiplierMs, Timeouts.WriteTotalConstantMs};
   if (!Port || !SetCommTimeouts(Port->Port, &Limits)) return false;
   Port->Timeouts = Timeouts;
   return true;

@@ -93,9 +93,8 @@ TForm1::TForm1(HINSTANCE Instance) {
                   FMenu, Instance, this);
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
-  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(), [this](const std::string& Why) {
-    Logic.ShowNotice("Journal stopped: " + Why);
-  });
+  FJournal = std::make_unique<TJournal>(
+      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.ShowNotice("Journal stopped: " + Why); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }
@@ -125,8 +124,8 @@ void TForm1::CreateControls() {
   const HINSTANCE Instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE));
   for (const TControlSpec& Spec : kControls) {
     const bool Enabled = !Spec.Control || EnabledIn(TFormState::PortClosed, *Spec.Control);
-    const bool Sunken = Spec.Kind == TControlKind::Edit || Spec.Kind == TControlKind::CountEdit ||
-                        Spec.Kind == TControlKind::Memo;
+    const bool Sunken =
+        Spec.Kind == TControlKind::Edit || Spec.Kind == TControlKind::CountEdit || Spec.Kind == TControlKind::Memo;
     const HWND Child = CreateWindowExW(Sunken ? WS_EX_CLIENTEDGE : 0, ClassOf(Spec.Kind), Spec.Caption,
                                        WS_CHILD | WS_VISIBLE | StyleOf(Spec.Kind) | (Enabled ? 0 : WS_DISABLED),
                                        Spec.Left, Spec.Top, Spec.Width, Spec.Height, FWindow,
@@ -145,8 +144,9 @@ void TForm1::CreateControls() {
   GetWindowRect(Status, &StatusFrame);
   const LONG_PTR Style = GetWindowLongPtrW(FWindow, GWL_STYLE);
   const LONG_PTR ExStyle = GetWindowLongPtrW(FWindow, GWL_EXSTYLE);
-  const SIZE Size = WindowSizeFor(StatusFrame.bottom - StatusFrame.top, static_cast<DWORD>(Style),
-                                  static_cast<DWORD>(ExStyle));
+  const SIZE Size =
+      WindowSizeFor(StatusFrame.bottom - StatusFrame.top, static_cast<DWORD>(Style), static_cast<DWORD>(ExStyle));
+  FDesignedSize = Size;
   SetWindowPos(FWindow, nullptr, 0, 0, Size.cx, Size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -182,6 +182,19 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       // The status line keeps to the bottom edge; the controls keep their places.
       SendMessageW(Control(IdStatusLine), WM_SIZE, 0, 0);
       return 0;
+    case WM_GETMINMAXINFO:
+      // Never smaller than designed: the controls keep their places and
+      // would be cut off.
+      if (FDesignedSize.cx > 0)
+        reinterpret_cast<MINMAXINFO*>(LParam)->ptMinTrackSize = {FDesignedSize.cx, FDesignedSize.cy};
+      return 0;
+    case WM_SETCURSOR:
+      // The busy cursor while a command runs; clicks are dropped meanwhile.
+      if (Runner.Busy()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
     case kShowLogLines:
       ShowLogLines();
       return 0;

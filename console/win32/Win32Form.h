@@ -74,6 +74,7 @@ class TForm1 final : private TFormView {
   HMENU FMenu = nullptr;
   HFONT FFont = nullptr;
   HWND FFocus = nullptr;
+  SIZE FDesignedSize{};  // the window with the client area and the status line
   bool FCloseRequested = false;
   TWin32CommandRunner Runner{FWindow};
   TFormLogic Logic{*this};

@@ -18,28 +18,22 @@
 #include "LogLine.h"
 #include "PngFile.h"
 #include "SevenCommands.h"
-#include "WindowsText.h"
+#include "Win32Controls.h"
 #include "WindowsTestPorts.h"
+#include "WindowsText.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using TSteady = std::chrono::steady_clock;
 
-// The operator window's controls as the window's description fixes them:
-// identifier, caption, left, top, width, height.
+// The operator window's controls as the operator sees them: identifier (the
+// window's own, Win32Controls.h), caption, left, top, width, height.
 struct TPlace {
   const char* Name;
   int Id;
   const wchar_t* Caption;
   int Left, Top, Width, Height;
-};
-
-// Identifiers of the window's controls (console/win32/Win32Controls.h).
-enum : int {
-  IdButtonComPort = 100, IdEditComPort, IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest,
-  IdButtonReadPort, IdButtonUpperTest, IdButtonLowerDispense, IdButtonUpperDispense, IdButtonUpperLower,
-  IdButtonPurge, IdEditLower, IdEditUpper, IdLabel1, IdLabel3, IdLabel2, IdLabel4, IdLabel5, IdStatusLine,
 };
 
 const TPlace kPlaces[] = {
@@ -64,14 +58,15 @@ const TPlace kPlaces[] = {
     {"ButtonPurge", IdButtonPurge, L"Purge", 343, 456, 75, 25},
 };
 
-const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,          IdButtonStatus,
-                               IdButtonUpperTest,     IdButtonLowerTest,     IdButtonUpperDispense,
-                               IdButtonLowerDispense, IdButtonUpperLower,    IdButtonPurge};
+const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,       IdButtonStatus,
+                               IdButtonUpperTest,     IdButtonLowerTest,  IdButtonUpperDispense,
+                               IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge};
 
 std::wstring TextOf(HWND Window) {
   const LRESULT Length = SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0);
   std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
-  Text.resize(static_cast<size_t>(SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
+  Text.resize(
+      static_cast<size_t>(SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
   return Text;
 }
 
@@ -147,8 +142,8 @@ class ConsoleWindow : public testing::Test {
     std::wstring CommandLine = L"\"" + Program + L"\"";
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
-    ASSERT_TRUE(CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
-                               &Process));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process));
     ASSERT_TRUE(WaitUntil([this] { return (Window = FindWindowOf(Process.dwProcessId, L"TForm1")) != nullptr; }))
         << "the window did not show";
   }
@@ -163,7 +158,9 @@ class ConsoleWindow : public testing::Test {
 
   HWND Item(int Id) const { return GetDlgItem(Window, Id); }
   std::vector<std::string> Log() const { return LinesOf(TextOf(Item(IdMemoMessages))); }
-  void Type(int Id, const std::wstring& Text) { SendMessageW(Item(Id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str())); }
+  void Type(int Id, const std::wstring& Text) {
+    SendMessageW(Item(Id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+  }
   // Clicks as the operator would; a disabled button takes no click.
   void Click(int Id) { PostMessageW(Item(Id), BM_CLICK, 0, 0); }
 
@@ -258,10 +255,10 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
   EXPECT_FALSE(IsWindowEnabled(Item(IdButtonComPort)));
   EXPECT_FALSE(IsWindowEnabled(Item(IdEditComPort)));
   for (const int Id : kCommandButtons) EXPECT_TRUE(IsWindowEnabled(Item(Id))) << Id;
-  EXPECT_EQ(TabOrder(), (std::vector<int>{IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest,
-                                          IdButtonReadPort, IdButtonUpperTest, IdButtonLowerDispense,
-                                          IdButtonUpperDispense, IdButtonUpperLower, IdButtonPurge, IdEditLower,
-                                          IdEditUpper}));
+  EXPECT_EQ(TabOrder(),
+            (std::vector<int>{IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest, IdButtonReadPort,
+                              IdButtonUpperTest, IdButtonLowerDispense, IdButtonUpperDispense, IdButtonUpperLower,
+                              IdButtonPurge, IdEditLower, IdEditUpper}));
 
   const struct {
     const char* Command;
@@ -269,9 +266,12 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
     const wchar_t* Upper;
     const wchar_t* Lower;
   } kRuns[] = {
-      {"GetStatus", IdButtonStatus, L"0", L"0"},           {"Purge", IdButtonPurge, L"0", L"0"},
-      {"TestLower", IdButtonLowerTest, L"0", L"0"},        {"TestUpper", IdButtonUpperTest, L"0", L"0"},
-      {"DispenseUpper", IdButtonUpperDispense, L"5", L"0"}, {"DispenseLower", IdButtonLowerDispense, L"0", L"60"},
+      {"GetStatus", IdButtonStatus, L"0", L"0"},
+      {"Purge", IdButtonPurge, L"0", L"0"},
+      {"TestLower", IdButtonLowerTest, L"0", L"0"},
+      {"TestUpper", IdButtonUpperTest, L"0", L"0"},
+      {"DispenseUpper", IdButtonUpperDispense, L"5", L"0"},
+      {"DispenseLower", IdButtonLowerDispense, L"0", L"60"},
       {"DispenseUpperLower", IdButtonUpperLower, L"12", L"7"},
   };
   std::vector<std::string> Expected;
@@ -282,8 +282,12 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
     const std::vector<uint8_t> Reply = BuildReplyFrame(Case.ReplyPayload);
     Type(IdEditUpper, Run.Upper);
     Type(IdEditLower, Run.Lower);
-    Expected = Appended(Expected, Shown({Case.Outgoing, {150, "<-ASC"}, {2, HexDump(Reply.data(), Reply.size())},
-                                         {211, "->ASC"}, Case.Result, {110, "Error couse: Good"}}));
+    Expected = Appended(Expected, Shown({Case.Outgoing,
+                                         {150, "<-ASC"},
+                                         {2, HexDump(Reply.data(), Reply.size())},
+                                         {211, "->ASC"},
+                                         Case.Result,
+                                         {110, "Error couse: Good"}}));
     RunAndExpect(Run.Button, Expected);
     if (Run.Button == IdButtonStatus) {
       if (const char* Picture = std::getenv("KESMAR_SCREENSHOT")) {

@@ -50,8 +50,8 @@ const TCase kCases[] = {
     {"BinaryAloneDropsDtrAndRts", TLineFlag::Binary, DTR_CONTROL_DISABLE, RTS_CONTROL_DISABLE, false},
     {"DtrOn", TLineFlag::Binary | TLineFlag::DtrOn, DTR_CONTROL_ENABLE, RTS_CONTROL_DISABLE, false},
     {"RtsOn", TLineFlag::Binary | TLineFlag::RtsOn, DTR_CONTROL_DISABLE, RTS_CONTROL_ENABLE, false},
-    {"XonXoffBothWays", TLineFlag::Binary | TLineFlag::XonXoffInput | TLineFlag::XonXoffOutput,
-     DTR_CONTROL_DISABLE, RTS_CONTROL_DISABLE, true},
+    {"XonXoffBothWays", TLineFlag::Binary | TLineFlag::XonXoffInput | TLineFlag::XonXoffOutput, DTR_CONTROL_DISABLE,
+     RTS_CONTROL_DISABLE, true},
 };
 
 class LineDcb : public testing::TestWithParam<TCase> {};

@@ -1,7 +1,7 @@
 #include "PngFile.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 

@@ -26,8 +26,12 @@ TEST_P(CommandUnderWine, FullLog) {
   ASSERT_TRUE(Driver.OpenPort()) << testing::PrintToString(Log.Reports);
   ASSERT_TRUE(Case.Run(Driver));
   const std::vector<uint8_t> Reply = BuildReplyFrame(Case.ReplyPayload);
-  EXPECT_EQ(Log.Reports, (std::vector<TReport>{Case.Outgoing, {150, "<-ASC"}, {2, HexDump(Reply.data(), Reply.size())},
-                                               {211, "->ASC"}, Case.Result, {110, "Error couse: Good"}}));
+  EXPECT_EQ(Log.Reports, (std::vector<TReport>{Case.Outgoing,
+                                               {150, "<-ASC"},
+                                               {2, HexDump(Reply.data(), Reply.size())},
+                                               {211, "->ASC"},
+                                               Case.Result,
+                                               {110, "Error couse: Good"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulator, CommandUnderWine, testing::ValuesIn(SevenCommands()), CommandName);

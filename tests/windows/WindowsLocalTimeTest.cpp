@@ -2,6 +2,8 @@
 // checked against the system's own conversion to that same day count.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+// Needs the types of windows.h.
 #include <oleauto.h>
 
 #include "WindowsLocalTime.h"

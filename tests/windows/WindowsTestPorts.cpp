@@ -23,8 +23,8 @@ unsigned PortUnderTest() { return FromEnvironment("KESMAR_NULL_MODEM", 0); }
 unsigned FarEndPort() { return FromEnvironment("KESMAR_NULL_MODEM", 1); }
 
 TFarEnd::TFarEnd(unsigned PortNumber) {
-  FPort = CreateFileW(WindowsComDevicePath(PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  FPort = CreateFileW(WindowsComDevicePath(PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (FPort == INVALID_HANDLE_VALUE) return;
   DCB Dcb{};
   Dcb.DCBlength = sizeof(Dcb);
@@ -45,8 +45,7 @@ TFarEnd::~TFarEnd() {
 
 void TFarEnd::Send(const std::vector<uint8_t>& Bytes) {
   DWORD Written = 0;
-  if (!WriteFile(FPort, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) ||
-      Written != Bytes.size())
+  if (!WriteFile(FPort, Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) || Written != Bytes.size())
     throw std::runtime_error("the far end could not send");
 }
 

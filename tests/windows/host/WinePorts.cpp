@@ -31,8 +31,7 @@ struct TOptions {
 };
 
 std::optional<unsigned> PortNumber(const std::string& Text) {
-  if (Text.empty() || Text.size() > 3 || Text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
+  if (Text.empty() || Text.size() > 3 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   const unsigned Number = static_cast<unsigned>(std::stoul(Text));
   if (Number < 1 || Number > 255) return std::nullopt;
   return Number;
@@ -109,7 +108,8 @@ int main(int argc, char** argv) {
   const char* Prefix = std::getenv("WINEPREFIX");
   if (!Options || Prefix == nullptr || *Prefix == '\0') {
     std::fprintf(stderr,
-                 "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--fast-dispenser N] [--null-modem A:B] -- command...\n");
+                 "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--fast-dispenser N] [--null-modem A:B] "
+                 "-- command...\n");
     return 2;
   }
   const std::filesystem::path DosDevices = std::filesystem::path(Prefix) / "dosdevices";
