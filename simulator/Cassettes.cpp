@@ -49,6 +49,7 @@ TPickOutcome TNotePath::Dispense(TCassetteId Id, int Count) {
       break;
     }
   }
+  FDispensedTotal += Outcome.Dispensed;
   return Outcome;
 }
 

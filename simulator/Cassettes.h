@@ -67,6 +67,8 @@ class TNotePath {
 
   const TCassette& Cassette(TCassetteId Id) const;
   int RejectTray() const { return FRejectTray; }
+  // Notes handed out since the device started.
+  int DispensedTotal() const { return FDispensedTotal; }
 
  private:
   TCassette& Of(TCassetteId Id) { return Id == TCassetteId::Upper ? FUpper : FLower; }
@@ -77,5 +79,6 @@ class TNotePath {
   double FRejectRate;
   int FMaxRejects;
   int FRejectTray = 0;
+  int FDispensedTotal = 0;
   std::mt19937 FRandom;  // its sequence is fixed by the standard: same seed, same rejects
 };

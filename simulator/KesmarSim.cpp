@@ -15,6 +15,15 @@
 
 namespace {
 
+// One line, so that a test can hold a host's own counts against it.
+std::string StatsLine(unsigned Com, const TDeviceStats& Stats) {
+  return "kesmar-sim: COM" + std::to_string(Com) + " did frames " + std::to_string(Stats.Frames) + ", naks " +
+         std::to_string(Stats.Naks) + ", commands " + std::to_string(Stats.Commands) + ", replies " +
+         std::to_string(Stats.Replies) + ", replies taken " + std::to_string(Stats.RepliesTaken) +
+         ", notes dispensed " + std::to_string(Stats.NotesDispensed) + ", notes rejected " +
+         std::to_string(Stats.NotesRejected);
+}
+
 int Fail(const std::string& Message) {
   std::cerr << "kesmar-sim: " << Message << "\n";
   return 1;
@@ -58,6 +67,12 @@ int main(int argc, char** argv) {
     Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());
     int Signal = 0;
     sigwait(&StopSignals, &Signal);
+    if (Options->Stats) {
+      TDeviceStats Stats;
+      Host.WithDevice([&Stats](TVirtualDispenser& Device) { Stats = Device.Stats(); });
+      std::lock_guard Lock(Output);
+      std::cout << StatsLine(Options->Com, Stats) << std::endl;
+    }
   } catch (const std::exception& Failure) {
     return Fail(Failure.what());
   }

@@ -125,6 +125,7 @@ const std::map<std::string, TFlagOption>& FlagOptions() {
       {"--no-lower", [](TSimOptions& O) { O.Device.Notes.Lower.Present = false; }},
       {"--unpaced", [](TSimOptions& O) { O.Device.Paced = false; }},
       {"--trace", [](TSimOptions& O) { O.Trace = true; }},
+      {"--stats", [](TSimOptions& O) { O.Stats = true; }},
       {"--help", [](TSimOptions& O) { O.Help = true; }},
   };
   return Options;
@@ -190,6 +191,8 @@ Faults, each for the next K occasions:
   --garbage K[:N[:MS]]    after K exchanges, send N noise bytes (default 8) MS later (default 50)
 Output:
   --trace                 print every byte on the wire: time, direction, bytes
+  --stats                 when stopped, print what the device did: frames, NAKs,
+                          commands, replies sent and taken, notes dispensed and rejected
   --help                  print this text
 )";
 }

@@ -12,6 +12,7 @@ struct TSimOptions {
   TVirtualDispenserConfig Device;
   std::vector<TFault> Faults;
   bool Trace = false;
+  bool Stats = false;  // print what the device did when it stops
   bool Help = false;
 };
 

@@ -67,6 +67,7 @@ void TVirtualDispenser::TakeHostAnswer(uint8_t Byte, TWireTime At, std::vector<T
     SendReply(At + FConfig.ReplyTurnaround, Out);
     return;
   }
+  if (Byte == Wire::kAck) ++FRepliesTaken;
   FState = TState::Listening;
   EndExchange(At, Out);
 }
@@ -76,6 +77,7 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
   FVerdicts.Add(Command.Verdict);
   const TWireTime AnswerAt = At + FConfig.AckTurnaround;
   if (Command.Verdict != TFrameVerdict::Good || FFaults.Take(TFaultKind::NakFrame)) {
+    ++FNaks;
     Send({Wire::kNak}, AnswerAt, Out);
     return;
   }
@@ -94,6 +96,7 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
 
 void TVirtualDispenser::SendReply(TWireTime At, std::vector<TWireBurst>& Out) {
   ++FReplySends;
+  ++FRepliesSent;
   std::vector<uint8_t> Bytes = FReply;
   if (FFaults.Take(TFaultKind::BadBlockCheck)) Bytes.back() ^= 0xFF;
   if (std::optional<TFault> Trailing = FFaults.Take(TFaultKind::TrailingBytes)) {
@@ -108,6 +111,16 @@ void TVirtualDispenser::SendReply(TWireTime At, std::vector<TWireBurst>& Out) {
   const size_t At1 = std::min(Split->SplitAt == 0 ? Bytes.size() / 2 : Split->SplitAt, Bytes.size());
   Send({Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(At1)}, At, Out);
   Send({Bytes.begin() + static_cast<std::ptrdiff_t>(At1), Bytes.end()}, FTransmitter.FreeAt() + Split->Pause, Out);
+}
+
+TDeviceStats TVirtualDispenser::Stats() const {
+  return {.Frames = FVerdicts.Total(),
+          .Naks = FNaks,
+          .Commands = FExecuted.Total(),
+          .Replies = FRepliesSent,
+          .RepliesTaken = FRepliesTaken,
+          .NotesDispensed = FNotes.DispensedTotal(),
+          .NotesRejected = FNotes.RejectTray()};
 }
 
 void TVirtualDispenser::EndExchange(TWireTime At, std::vector<TWireBurst>& Out) {

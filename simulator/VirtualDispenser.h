@@ -20,6 +20,17 @@
 #include "RecentHistory.h"
 #include "WireBurst.h"
 
+// What the device has done since it started (kesmar-sim --stats).
+struct TDeviceStats {
+  size_t Frames = 0;          // complete frames received, good or not
+  size_t Naks = 0;            // frames answered with NAK
+  size_t Commands = 0;        // frames acknowledged and carried out
+  size_t Replies = 0;         // reply frames sent, resends included
+  size_t RepliesTaken = 0;    // replies the host answered with ACK
+  int NotesDispensed = 0;
+  int NotesRejected = 0;      // notes sent to the reject tray
+};
+
 struct TVirtualDispenserConfig {
   TNotePathConfig Notes;
   uint32_t BaudRate = 9600;
@@ -58,6 +69,7 @@ class TVirtualDispenser {
   const TRecentHistory<uint8_t>& Executed() const { return FExecuted; }
   // The verdicts on complete frames, in order: the latest kHistory of them.
   const TRecentHistory<TFrameVerdict>& Verdicts() const { return FVerdicts; }
+  TDeviceStats Stats() const;
   TNotePath& Notes() { return FNotes; }
   const TNotePath& Notes() const { return FNotes; }
   // When the device's last scheduled byte has left.
@@ -89,6 +101,9 @@ class TVirtualDispenser {
   TWireTime FLastByteAt{0};
   std::vector<uint8_t> FReply;  // the reply frame the host has not yet taken
   int FReplySends = 0;
+  size_t FNaks = 0;
+  size_t FRepliesSent = 0;
+  size_t FRepliesTaken = 0;
   TRecentHistory<uint8_t> FExecuted{kHistory};
   TRecentHistory<TFrameVerdict> FVerdicts{kHistory};
 };

@@ -170,6 +170,42 @@ TEST(Rejects, TooManyRejectsStopTheDispenseWithOverReject) {
   ASSERT_EQ(Device.Receive(CommandFrame(Command::Status), TWireTime(0)).size(), 2u);
 }
 
+// ---- What the device did (kesmar-sim --stats) ----------------------------
+
+TEST(Stats, CountFramesNaksRepliesAndTheNotesOfEveryCommandCarriedOut) {
+  TVirtualDispenserConfig Config = Unpaced();
+  Config.Notes.RejectRate = 0.5;
+  Config.Notes.MaxRejects = 99;
+  TVirtualDispenser Device(Config);
+  Device.Inject(TFault::NakFrames(1));
+  Device.Inject(TFault::BadBlockChecks(1));
+
+  EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(10)), TWireTime(0))), TBursts{kNak});
+  const auto Spoiled = BytesOf(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(10)), TWireTime(0)));
+  const auto Resent = BytesOf(Device.Receive(kNak, TWireTime(0)));
+  Device.Receive(kAck, TWireTime(0));
+  const auto Test = BytesOf(Device.Receive(CommandFrame(Command::TestLower), TWireTime(0)));
+  Device.Receive(kAck, TWireTime(0));
+  // A frame with a bad block check is counted, NAKed and not carried out.
+  std::vector<uint8_t> Bad = CommandFrame(Command::Status);
+  Bad.back() ^= 1;
+  Device.Receive(Bad, TWireTime(0));
+
+  const std::vector<uint8_t> Dispense = ReplyPayload(Resent.at(0));
+  const TDeviceStats Stats = Device.Stats();
+  EXPECT_EQ(Stats.Frames, 4u);
+  EXPECT_EQ(Stats.Naks, 2u);
+  EXPECT_EQ(Stats.Commands, 2u);
+  EXPECT_EQ(Stats.Replies, 3u);
+  EXPECT_EQ(Stats.RepliesTaken, 2u);
+  EXPECT_EQ(Stats.NotesDispensed, CountAt(Dispense, DispenseReply::Dispensed));
+  EXPECT_EQ(Stats.NotesDispensed, 10);
+  EXPECT_EQ(Stats.NotesRejected,
+            CountAt(Dispense, DispenseReply::Rejected) + CountAt(ReplyPayload(Test.at(1)), OneBillTestReply::Rejected));
+  EXPECT_EQ(Stats.NotesRejected, Device.Notes().RejectTray());
+  EXPECT_EQ(Spoiled.size(), 2u);
+}
+
 // ---- Pacing -------------------------------------------------------------
 
 TEST(Pacing, NineThousandSixHundredBaudAndTheTurnarounds) {
