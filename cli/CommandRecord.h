@@ -1,0 +1,47 @@
+#pragma once
+// What one command came to, judged from its Boolean result and the codes the
+// driver reported, never from the wording of a line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CommandWords.h"
+#include "ResultFields.h"
+
+enum class TOutcome {
+  Good,         // a reply was accepted and the device reported no error cause
+  DeviceError,  // a reply was accepted and its error cause is one of 111 to 136
+  NoReply,      // the exchange ended without an accepted reply
+  ShortReply,   // a reply was accepted but was too short for its figures
+  PortFailure,  // the port failed under the command (a write, a read, a purge)
+};
+
+// "good", "device-error", "no-reply", "short-reply", "port-failure".
+const char* OutcomeName(TOutcome Outcome);
+// A few words for a person, e.g. "the device reported an error cause".
+const char* OutcomeDescription(TOutcome Outcome);
+
+struct TCommandRecord {
+  TCommandWord Word;
+  TOutcome Outcome = TOutcome::Good;
+  bool Result = false;          // the driver's Boolean result
+  int32_t CauseCode = 0;        // the error-cause line (110 to 136), 0 when none came
+  std::string CauseText;
+  std::vector<TResultField> Fields;
+  std::string Failure;          // the port failure's text
+  double Milliseconds = 0;      // from the call to its return
+};
+
+// Collects the reports of one command while it runs, then judges it.
+class TCommandJudge {
+ public:
+  explicit TCommandJudge(TCommandWord Word) { FRecord.Word = Word; }
+  void Report(int32_t Code, const std::string& Text);
+  // A failure raised out of the driver (only the raw read raises).
+  void Raised(const std::string& Text) { FRecord.Failure = Text; }
+  TCommandRecord Judge(bool Result, double Milliseconds);
+
+ private:
+  TCommandRecord FRecord;
+  bool FShortReply = false;
+};

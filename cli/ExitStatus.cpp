@@ -1,0 +1,40 @@
+#include "ExitStatus.h"
+
+namespace {
+
+int Gravity(int Status) {
+  switch (Status) {
+    case ExitStatus::kPortNotOpened: return 3;
+    case ExitStatus::kExchangeFailed: return 2;
+    case ExitStatus::kDeviceError: return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int ExitStatusOf(TOutcome Outcome) {
+  switch (Outcome) {
+    case TOutcome::Good: return ExitStatus::kGood;
+    case TOutcome::DeviceError: return ExitStatus::kDeviceError;
+    case TOutcome::NoReply:
+    case TOutcome::ShortReply:
+    case TOutcome::PortFailure: return ExitStatus::kExchangeFailed;
+  }
+  return ExitStatus::kExchangeFailed;
+}
+
+int Graver(int First, int Second) { return Gravity(Second) > Gravity(First) ? Second : First; }
+
+const char* ExitStatusHelp() {
+  return R"(Exit status:
+  0    every exchange succeeded and the device reported no error cause
+       ("110 : Error couse: Good" is none)
+  1    the device reported an error cause (codes 111 to 136)
+  2    the command line is wrong
+  3    an exchange failed: no reply was accepted, a reply was too short for
+       its figures, or the port failed under a command
+  4    a port could not be opened (the reason is on standard error)
+  130  stopped by Ctrl+C
+)";
+}

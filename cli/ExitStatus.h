@@ -1,0 +1,20 @@
+#pragma once
+// The exit statuses a script can branch on; --help and the manual list them.
+#include "CommandRecord.h"
+
+namespace ExitStatus {
+constexpr int kGood = 0;           // every exchange succeeded, no error cause
+constexpr int kDeviceError = 1;    // the device reported an error cause (111 to 136)
+constexpr int kUsage = 2;          // the command line is wrong
+constexpr int kExchangeFailed = 3; // no reply accepted, a reply too short, or the port failed
+constexpr int kPortNotOpened = 4;  // a port could not be opened
+constexpr int kInterrupted = 130;  // stopped by Ctrl+C
+}  // namespace ExitStatus
+
+int ExitStatusOf(TOutcome Outcome);
+// The graver of two statuses: a port not opened, then a failed exchange,
+// then a device error cause, then good.
+int Graver(int First, int Second);
+
+// The exit status lines for --help and the manual.
+const char* ExitStatusHelp();

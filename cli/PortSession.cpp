@@ -1,0 +1,43 @@
+#include "PortSession.h"
+
+#include "ComPortMap.h"
+#include "Journal.h"
+#include "LogLine.h"
+
+TPortSession::TPortSession(unsigned Port, TJournal* Journal, TLineSink OnLine)
+    : FPort(Port), FJournal(Journal), FOnLine(std::move(OnLine)) {
+  FDriver.OnMessage = [this](int32_t Code, const std::string& Text) { Reported(Code, Text); };
+}
+
+TPortSession::~TPortSession() { Close(); }
+
+void TPortSession::Reported(int32_t Code, const std::string& Text) {
+  if (FJournal) FJournal->Write(LogLine(Code, Text));
+  if (FJudge) FJudge->Report(Code, Text);
+  if (FOnLine) FOnLine({FPort, Code, Text, std::chrono::system_clock::now()});
+}
+
+bool TPortSession::Open() {
+  if (FJournal) FJournal->Note("Init COM" + std::to_string(FPort) + ": " + ResolveComPort(FPort));
+  FDriver.FPortNumber = static_cast<uint8_t>(FPort);
+  return FDriver.OpenPort();
+}
+
+TCommandRecord TPortSession::Run(const TCommandWord& Word) {
+  TCommandJudge Judge(Word);
+  FJudge = &Judge;
+  const auto Start = std::chrono::steady_clock::now();
+  bool Result = false;
+  try {
+    Result = RunCommandWord(FDriver, Word);
+  } catch (const std::exception& Failure) {
+    // Only the raw read raises; the window shows such a failure in a box.
+    Judge.Raised(Failure.what());
+    if (FJournal) FJournal->Note(Word.Text() + " failed: " + Failure.what());
+  }
+  FJudge = nullptr;
+  const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
+  return Judge.Judge(Result, Took.count());
+}
+
+void TPortSession::Close() { FDriver.ClosePort(); }

@@ -1,0 +1,4 @@
+#pragma once
+// How the program names itself on standard error and in its journal.
+inline constexpr char kProgramName[] = "kesmar-cli";
+inline constexpr char kProgramVersion[] = "kesmar-cli " KESMAR_VERSION;

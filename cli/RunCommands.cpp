@@ -1,0 +1,54 @@
+#include "RunCommands.h"
+
+#include <ostream>
+
+#include "CommandOutput.h"
+#include "ExitStatus.h"
+#include "Interrupt.h"
+#include "Journal.h"
+#include "PortProblem.h"
+#include "ProgramName.h"
+
+namespace {
+
+std::string NotRun(size_t Count) {
+  return std::to_string(Count) + (Count == 1 ? " command" : " commands") + " not run";
+}
+
+}  // namespace
+
+int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err) {
+  TJournal Journal(TJournal::DefaultFolder(),
+                   [&Err](const std::string& Why) { Err << kProgramName << ": the journal stopped: " << Why << std::endl; });
+  Journal.Note(kProgramVersion);
+  const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
+  TPortSession Session(Plan.Port, &Journal, [&Output](const TLogReport& Report) { Output->Line(Report); });
+  const std::string Com = "COM" + std::to_string(Plan.Port);
+
+  if (!Session.Open()) {
+    const std::string Reason = WhyPortWillNotOpen(Plan.Port);
+    Journal.Note(Reason);
+    Output->PortNotOpened(Plan.Port, Reason);
+    Err << kProgramName << ": " << Com << " cannot be opened: " << Reason << std::endl;
+    return ExitStatus::kPortNotOpened;
+  }
+  int Status = ExitStatus::kGood;
+  for (size_t i = 0; i < Plan.Commands.size(); ++i) {
+    if (InterruptRequested()) {
+      Err << kProgramName << ": interrupted; " << NotRun(Plan.Commands.size() - i) << std::endl;
+      return ExitStatus::kInterrupted;
+    }
+    const TCommandRecord Record = Session.Run(Plan.Commands[i]);
+    Output->Command(Plan.Port, Record);
+    if (!Record.Failure.empty()) Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
+    Status = Graver(Status, ExitStatusOf(Record.Outcome));
+    const size_t Left = Plan.Commands.size() - i - 1;
+    if (Record.Outcome != TOutcome::Good && !Plan.KeepGoing && Left > 0) {
+      Err << kProgramName << ": " << Com << " stopped after \"" << Record.Word.Text()
+          << "\": " << OutcomeDescription(Record.Outcome) << "; " << NotRun(Left) << " (--keep-going runs them)"
+          << std::endl;
+      break;
+    }
+  }
+  return Status;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// What the standard error stream is: a terminal gets progress redrawn in
+// place (and colour, unless NO_COLOR is set); anything else gets plain lines.
+bool ErrorIsTerminal();
+// Colour on standard error: a terminal, and NO_COLOR unset or empty.
+bool ColourWanted();

@@ -1,0 +1,98 @@
+// The command line's own rules, in-process: command names and counts, the
+// figures of result lines, and which exit status wins.
+#include <gtest/gtest.h>
+
+#include "CommandWords.h"
+#include "ExitStatus.h"
+#include "ResultFields.h"
+#include "UsageError.h"
+
+namespace {
+
+struct TWordsCase {
+  const char* Name;
+  std::vector<std::string> Pieces;
+  std::vector<TCommandWord> Expected;
+};
+
+class CommandWords : public testing::TestWithParam<TWordsCase> {};
+
+TEST_P(CommandWords, ReadTheSameHoweverTheyAreSplit) {
+  EXPECT_EQ(ParseCommandWords(GetParam().Pieces), GetParam().Expected);
+}
+
+using K = TCommandKind;
+const TWordsCase kWords[] = {
+    {"OnePerArgument", {"status", "purge", "read"}, {{K::Status}, {K::Purge}, {K::Read}}},
+    {"CountInTheSameArgument", {"dispense-upper 5"}, {{K::DispenseUpper, 5, 0}}},
+    {"CountInTheNextArgument", {"dispense-lower", "60"}, {{K::DispenseLower, 0, 60}}},
+    {"CommaSeparatedSequence", {"status, test-upper, dispense-both 1 1"},
+     {{K::Status}, {K::TestUpper}, {K::DispenseBoth, 1, 1}}},
+    {"BothWithOneSideZero", {"dispense-both", "0", "1", "test-lower"}, {{K::DispenseBoth, 0, 1}, {K::TestLower}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, CommandWords, testing::ValuesIn(kWords),
+                         [](const testing::TestParamInfo<TWordsCase>& Info) { return Info.param.Name; });
+
+TEST(CommandWordsRefused, CountsTheDeviceWouldRefuseOrThatWouldBeCutTo8Bits) {
+  for (const std::vector<std::string>& Pieces : std::vector<std::vector<std::string>>{
+           {"dispense-upper 0"}, {"dispense-upper 61"}, {"dispense-lower 261"}, {"dispense-upper -1"},
+           {"dispense-upper 5x"}, {"dispense-upper"}, {"dispense-both 1"}, {"dispense-both 0 0"},
+           {"dispense-both 61 0"}, {"Status"}})
+    EXPECT_THROW(ParseCommandWords(Pieces), TUsageError) << Pieces[0];
+}
+
+TEST(CommandWordsText, WritesEachCommandAsItIsTyped) {
+  EXPECT_EQ((TCommandWord{K::DispenseBoth, 12, 0}).Text(), "dispense-both 12 0");
+  EXPECT_EQ((TCommandWord{K::DispenseLower, 0, 7}).Text(), "dispense-lower 7");
+  EXPECT_EQ((TCommandWord{K::TestUpper}).Text(), "test-upper");
+}
+
+// ---- Figures of the result lines ----------------------------------------------
+
+struct TFieldsCase {
+  const char* Name;
+  int32_t Code;
+  std::string Text;
+  std::vector<TResultField> Expected;
+};
+
+class Figures : public testing::TestWithParam<TFieldsCase> {};
+
+TEST_P(Figures, AreReadFromTheResultLine) {
+  EXPECT_EQ(ResultFields(GetParam().Code, GetParam().Text), GetParam().Expected);
+}
+
+const TFieldsCase kFields[] = {
+    {"SensorBytesInHex", 303, "SENSOR0: A SENSOR1: 3F", {{"sensor0", 10}, {"sensor1", 63}}},
+    {"OneBillTest", 305, "Rejected upper bills: 1", {{"rejected", 1}}},
+    {"DispenseWithNegativeCount", 307, "Lower bills. Withdraw:-528 Dispensed:5 Rejected:20",
+     {{"withdraw", -528}, {"dispensed", 5}, {"rejected", 20}}},
+    {"BothCassettes", 308,
+     "Upper/lower bills. Withdraw:2 Dispensed:1 Rejected:1 / Withdraw:3 Dispensed:3 Rejected:0",
+     {{"upper_withdraw", 2}, {"upper_dispensed", 1}, {"upper_rejected", 1}, {"lower_withdraw", 3},
+      {"lower_dispensed", 3}, {"lower_rejected", 0}}},
+    {"PurgeHasNone", 310, "Purge", {}},
+    {"NotAResultLine", 209, "->STATUS", {}},
+    {"FiguresMissing", 306, "Upper bills. Withdraw:", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, Figures, testing::ValuesIn(kFields),
+                         [](const testing::TestParamInfo<TFieldsCase>& Info) { return Info.param.Name; });
+
+TEST(FiguresSum, AddsTheDispensedAndRejectedOfBothCassettes) {
+  const auto Fields = ResultFields(308, "Upper/lower bills. Withdraw:2 Dispensed:1 Rejected:1 / Withdraw:3 Dispensed:3 Rejected:0");
+  EXPECT_EQ(SumOf(Fields, "dispensed"), 4);
+  EXPECT_EQ(SumOf(Fields, "rejected"), 1);
+}
+
+TEST(ExitStatusOrder, PortThenExchangeThenDeviceErrorThenGood) {
+  using namespace ExitStatus;
+  EXPECT_EQ(Graver(kGood, kDeviceError), kDeviceError);
+  EXPECT_EQ(Graver(kExchangeFailed, kDeviceError), kExchangeFailed);
+  EXPECT_EQ(Graver(kDeviceError, kExchangeFailed), kExchangeFailed);
+  EXPECT_EQ(Graver(kPortNotOpened, kExchangeFailed), kPortNotOpened);
+  EXPECT_EQ(ExitStatusOf(TOutcome::ShortReply), kExchangeFailed);
+}
+
+}  // namespace
