@@ -4,3 +4,5 @@
 bool ErrorIsTerminal();
 // Colour on standard error: a terminal, and NO_COLOR unset or empty.
 bool ColourWanted();
+// The width of the terminal on standard error; 0 when it does not tell.
+unsigned TerminalColumns();

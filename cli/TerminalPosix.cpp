@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,4 +10,9 @@ bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 bool ColourWanted() {
   const char* NoColour = std::getenv("NO_COLOR");
   return ErrorIsTerminal() && (NoColour == nullptr || *NoColour == '\0');
+}
+
+unsigned TerminalColumns() {
+  winsize Size{};
+  return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) == 0 ? Size.ws_col : 0;
 }

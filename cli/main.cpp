@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "BurnIn.h"
 #include "CommandWords.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
@@ -32,11 +33,42 @@ int main(int argc, char** argv) {
   App.add_flag("--json", Commands.Json, "JSON Lines: one object per log line and one per command");
   App.add_option("commands", Words, "the commands, in order (below)");
 
+  TBurnInPlan BurnIn;
+  std::string BurnInPorts, Sequence, Duration;
+  uint64_t Cycles = 0;
+  unsigned PauseMs = 0, ProgressSeconds = 10;
+  CLI::App* BurnInCommand = App.add_subcommand(
+      "burn-in", "Run a sequence over and over on several ports at once, each port on its own thread, then summarise.");
+  BurnInCommand->add_option("--com", BurnInPorts, "the COM ports, e.g. 2,3,5-8")->required();
+  BurnInCommand->add_option("--sequence", Sequence, "the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\"")
+      ->required();
+  CLI::Option* CyclesOption = BurnInCommand->add_option("--cycles", Cycles, "run the sequence N times on each port")
+                                  ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
+  BurnInCommand->add_option("--duration", Duration, "or run it for this long: 90s, 45m, 2h, 1h30m")->excludes(CyclesOption);
+  BurnInCommand->add_option("--pause", PauseMs, "wait MS milliseconds between two commands on a port (default 0)")
+      ->check(CLI::Range(0u, 3600000u));
+  BurnInCommand->add_option("--progress-every", ProgressSeconds,
+                            "when standard error is not a terminal, a progress line per port every S seconds (default 10)")
+      ->check(CLI::Range(1u, 86400u));
+  BurnInCommand->add_flag("--json", BurnIn.Json, "the summary as one JSON object");
+  BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port after the\n"
+                        "exchange that runs and prints the summary; a second Ctrl+C ends at once.");
+
   try {
     App.parse(argc, argv);
-    if (Words.empty()) throw TUsageError("no command given");
-    if (Commands.Port == 0) throw TUsageError("--com N is needed: the port the dispenser is on");
-    Commands.Commands = ParseCommandWords(Words);
+    if (BurnInCommand->parsed()) {
+      BurnIn.Ports = ParsePortList(BurnInPorts);
+      BurnIn.Sequence = ParseCommandWords({Sequence});
+      if (BurnIn.Sequence.empty()) throw TUsageError("--sequence names no command");
+      if (Cycles > 0) BurnIn.Cycles = Cycles;
+      if (!Duration.empty()) BurnIn.Duration = ParseDuration(Duration);
+      BurnIn.Pause = std::chrono::milliseconds(PauseMs);
+      BurnIn.ProgressEvery = std::chrono::seconds(ProgressSeconds);
+    } else {
+      if (Words.empty()) throw TUsageError("no command given");
+      if (Commands.Port == 0) throw TUsageError("--com N is needed: the port the dispenser is on");
+      Commands.Commands = ParseCommandWords(Words);
+    }
   } catch (const CLI::Success& Done) {
     return App.exit(Done);
   } catch (const CLI::ParseError& Mistake) {
@@ -45,5 +77,6 @@ int main(int argc, char** argv) {
     return UsageError(Mistake.what());
   }
   InstallInterruptHandler(std::string(kProgramName) + ": interrupted again, ending at once\n");
+  if (BurnInCommand->parsed()) return RunBurnIn(BurnIn, std::cout, std::cerr);
   return RunCommands(Commands, std::cout, std::cerr);
 }

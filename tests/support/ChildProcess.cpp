@@ -65,21 +65,34 @@ void TChildProcess::ShrinkOutputPipe() {
   if (::fcntl(FOut, F_SETPIPE_SZ, 4096) < 0) throw std::runtime_error("F_SETPIPE_SZ");
 }
 
-std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds Timeout) {
+namespace {
+
+// The next line from Descriptor, Pending holding what came after the last one.
+std::optional<std::string> ReadLineFrom(int Descriptor, std::string& Pending, std::chrono::milliseconds Timeout) {
   const auto Deadline = TSteady::now() + Timeout;
   for (;;) {
-    if (const size_t End = FPending.find('\n'); End != std::string::npos) {
-      std::string Line = FPending.substr(0, End);
-      FPending.erase(0, End + 1);
+    if (const size_t End = Pending.find('\n'); End != std::string::npos) {
+      std::string Line = Pending.substr(0, End);
+      Pending.erase(0, End + 1);
       return Line;
     }
-    pollfd Poll{FOut, POLLIN, 0};
+    pollfd Poll{Descriptor, POLLIN, 0};
     if (::poll(&Poll, 1, Remaining(Deadline)) <= 0) return std::nullopt;
     char Buffer[512];
-    const ssize_t Count = ::read(FOut, Buffer, sizeof Buffer);
+    const ssize_t Count = ::read(Descriptor, Buffer, sizeof Buffer);
     if (Count <= 0) return std::nullopt;
-    FPending.append(Buffer, static_cast<size_t>(Count));
+    Pending.append(Buffer, static_cast<size_t>(Count));
   }
+}
+
+}  // namespace
+
+std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds Timeout) {
+  return ReadLineFrom(FOut, FPending, Timeout);
+}
+
+std::optional<std::string> TChildProcess::ReadErrorLine(std::chrono::milliseconds Timeout) {
+  return ReadLineFrom(FErr, FErrorPending, Timeout);
 }
 
 void TChildProcess::Signal(int Number) { ::kill(FPid, Number); }
@@ -116,4 +129,8 @@ std::string TChildProcess::RemainingOutput() {
   return Text + ReadToEnd(FOut);
 }
 
-std::string TChildProcess::ErrorOutput() { return ReadToEnd(FErr); }
+std::string TChildProcess::ErrorOutput() {
+  std::string Text = std::move(FErrorPending);
+  FErrorPending.clear();
+  return Text + ReadToEnd(FErr);
+}

@@ -17,6 +17,8 @@ class TChildProcess {
   pid_t Pid() const { return FPid; }
   // The next line it prints, without the newline; nullopt when none comes in time.
   std::optional<std::string> ReadLine(std::chrono::milliseconds Timeout);
+  // The same for its standard error.
+  std::optional<std::string> ReadErrorLine(std::chrono::milliseconds Timeout);
   void Signal(int Number);
   // Stops reading its standard output, as a reader that goes away would.
   void CloseOutput();
@@ -28,7 +30,7 @@ class TChildProcess {
   std::optional<int> Wait(std::chrono::milliseconds Timeout);
   // Everything it wrote to standard output and not yet read, once it has ended.
   std::string RemainingOutput();
-  // Everything it wrote to standard error, once it has ended.
+  // Everything it wrote to standard error and not yet read, once it has ended.
   std::string ErrorOutput();
   pid_t Pid() const { return FPid; }
 
@@ -37,4 +39,5 @@ class TChildProcess {
   int FOut = -1;
   int FErr = -1;
   std::string FPending;
+  std::string FErrorPending;
 };

@@ -1,0 +1,83 @@
+#include "PortTally.h"
+
+#include "Quantile.h"
+
+TPortTally::TPortTally(unsigned Port) {
+  FProgress.Port = Port;
+  FSummary.Port = Port;
+}
+
+void TPortTally::Opened() {
+  std::lock_guard Lock(FLock);
+  FProgress.State = TPortProgress::TState::Running;
+  FSummary.Opened = true;
+}
+
+void TPortTally::NotOpened(const std::string& Reason) {
+  std::lock_guard Lock(FLock);
+  FProgress.State = TPortProgress::TState::NotOpened;
+  FProgress.Step = Reason;
+  FSummary.NotOpenedReason = Reason;
+}
+
+void TPortTally::CycleStarted(uint64_t Cycle) {
+  std::lock_guard Lock(FLock);
+  FProgress.Cycle = Cycle;
+}
+
+void TPortTally::CycleDone() {
+  std::lock_guard Lock(FLock);
+  FSummary.CyclesDone = ++FProgress.CyclesDone;
+}
+
+void TPortTally::Step(const std::string& Text) {
+  std::lock_guard Lock(FLock);
+  FProgress.Step = Text;
+}
+
+void TPortTally::Add(const TCommandRecord& Record) {
+  std::lock_guard Lock(FLock);
+  ++FSummary.Commands;
+  if (Record.Outcome == TOutcome::Good) {
+    ++FSummary.Succeeded;
+    ++FProgress.Succeeded;
+  } else {
+    ++FSummary.Failed[Record.Outcome];
+    ++FProgress.Failed;
+  }
+  if (Record.CauseCode != 0) {
+    TCauseCount& Cause = FCauses[Record.CauseCode];
+    Cause.Code = Record.CauseCode;
+    Cause.Text = Record.CauseText;
+    ++Cause.Count;
+  }
+  FSummary.NotesAsked += Record.Word.NotesAsked();
+  FSummary.Dispensed += SumOf(Record.Fields, "dispensed");
+  FSummary.Rejected += SumOf(Record.Fields, "rejected");
+  FMilliseconds.push_back(Record.Milliseconds);
+}
+
+void TPortTally::Finished() {
+  std::lock_guard Lock(FLock);
+  if (FProgress.State == TPortProgress::TState::Running) FProgress.State = TPortProgress::TState::Done;
+  FProgress.Step.clear();
+}
+
+void TPortTally::SetJournal(const std::string& Path) {
+  std::lock_guard Lock(FLock);
+  FSummary.Journal = Path;
+}
+
+TPortProgress TPortTally::Progress() const {
+  std::lock_guard Lock(FLock);
+  return FProgress;
+}
+
+TPortSummary TPortTally::Summary() const {
+  std::lock_guard Lock(FLock);
+  TPortSummary Summary = FSummary;
+  for (const auto& [Code, Cause] : FCauses) Summary.Causes.push_back(Cause);
+  Summary.MedianMs = Quantile(FMilliseconds, 0.5);
+  Summary.P99Ms = Quantile(FMilliseconds, 0.99);
+  return Summary;
+}

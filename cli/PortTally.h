@@ -1,0 +1,70 @@
+#pragma once
+// What one port of a burn-in has done so far. The port's thread adds to it;
+// the progress line and the summary read it from another thread.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CommandRecord.h"
+
+// The state of a port for its progress line.
+struct TPortProgress {
+  unsigned Port = 0;
+  enum class TState { Starting, Running, NotOpened, Done } State = TState::Starting;
+  uint64_t Cycle = 0;            // the cycle that runs (or ran last)
+  uint64_t CyclesDone = 0;
+  uint64_t Succeeded = 0;
+  uint64_t Failed = 0;
+  std::string Step;              // what the port does now
+};
+
+struct TCauseCount {
+  int32_t Code = 0;
+  std::string Text;
+  uint64_t Count = 0;
+};
+
+// The port's line of the summary.
+struct TPortSummary {
+  unsigned Port = 0;
+  bool Opened = false;
+  std::string NotOpenedReason;
+  std::string Journal;
+  uint64_t CyclesDone = 0;
+  uint64_t Commands = 0;
+  uint64_t Succeeded = 0;
+  std::map<TOutcome, uint64_t> Failed;  // by kind; kinds with none are absent
+  std::vector<TCauseCount> Causes;      // by code
+  long NotesAsked = 0;
+  long Dispensed = 0;
+  long Rejected = 0;
+  double MedianMs = 0;
+  double P99Ms = 0;
+};
+
+class TPortTally {
+ public:
+  explicit TPortTally(unsigned Port);
+
+  void Opened();
+  void NotOpened(const std::string& Reason);
+  void CycleStarted(uint64_t Cycle);
+  void CycleDone();
+  void Step(const std::string& Text);
+  void Add(const TCommandRecord& Record);
+  void Finished();
+  void SetJournal(const std::string& Path);
+
+  TPortProgress Progress() const;
+  TPortSummary Summary() const;
+
+ private:
+  mutable std::mutex FLock;
+  TPortProgress FProgress;
+  TPortSummary FSummary;
+  std::map<int32_t, TCauseCount> FCauses;
+  std::vector<double> FMilliseconds;  // every command's time, for the median and the 99th percentile
+};

@@ -1,0 +1,94 @@
+#include "ProgressView.h"
+
+#include <ostream>
+
+#include "Terminal.h"
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::seconds;
+
+constexpr char kRed[] = "\033[31m";
+constexpr char kPlain[] = "\033[0m";
+
+std::string TimeLeft(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed) {
+  if (Plan.Duration) return ClockText(*Plan.Duration - Elapsed);
+  if (!Plan.Cycles) return "until Ctrl+C";
+  if (Port.CyclesDone == 0) return "?";
+  const auto PerCycle = Elapsed / static_cast<long long>(Port.CyclesDone);
+  return ClockText(PerCycle * static_cast<long long>(*Plan.Cycles - Port.CyclesDone));
+}
+
+// Cuts Line to Columns - 1 visible characters: colour sequences and the
+// continuation bytes of UTF-8 take no column.
+std::string FitToColumns(const std::string& Line, size_t Columns) {
+  size_t Visible = 0;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    if (Line[i] == '\033') {
+      i = Line.find('m', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if ((static_cast<unsigned char>(Line[i]) & 0xC0) == 0x80) continue;
+    if (++Visible == Columns) return Line.substr(0, i) + kPlain;
+  }
+  return Line;
+}
+
+}  // namespace
+
+std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed, bool Colour) {
+  std::string Line = "COM" + std::to_string(Port.Port) + "  ";
+  if (Port.State == TPortProgress::TState::NotOpened)
+    return Line + (Colour ? kRed : "") + "not opened: " + Port.Step + (Colour ? kPlain : "");
+  Line += "cycle " + std::to_string(Port.Cycle);
+  if (Plan.Cycles) Line += "/" + std::to_string(*Plan.Cycles);
+  Line += "  ok " + std::to_string(Port.Succeeded) + "  ";
+  const std::string Failed = "failed " + std::to_string(Port.Failed);
+  Line += Colour && Port.Failed > 0 ? kRed + Failed + kPlain : Failed;
+  Line += "  elapsed " + ClockText(Elapsed);
+  if (Port.State == TPortProgress::TState::Done) return Line + "  done";
+  return Line + "  left " + TimeLeft(Port, Plan, Elapsed) + "  now " + (Port.Step.empty() ? "opening" : Port.Step);
+}
+
+TProgressView::TProgressView(std::ostream& Err, const TBurnInPlan& Plan, bool Terminal, bool Colour)
+    : FErr(Err), FPlan(Plan), FTerminal(Terminal), FColour(Colour) {}
+
+void TProgressView::Update(const std::vector<TPortProgress>& Ports, std::chrono::steady_clock::duration Elapsed) {
+  if (FTerminal) {
+    Draw(Ports, Elapsed);
+  } else if (Elapsed - FLastPlain >= FPlan.ProgressEvery) {
+    FLastPlain = Elapsed;
+    Draw(Ports, Elapsed);
+  }
+}
+
+void TProgressView::Finish(const std::vector<TPortProgress>& Ports, std::chrono::steady_clock::duration Elapsed) {
+  Draw(Ports, Elapsed);
+  FLinesShown = 0;
+}
+
+void TProgressView::Say(const std::string& Message) {
+  if (FTerminal && FLinesShown > 0) {
+    // Above the live lines, which are drawn again below it.
+    FErr << "\033[" << FLinesShown << "F\033[J";
+    FLinesShown = 0;
+  }
+  FErr << Message << std::endl;
+}
+
+void TProgressView::Draw(const std::vector<TPortProgress>& Ports, std::chrono::steady_clock::duration Elapsed) {
+  const seconds Whole = duration_cast<seconds>(Elapsed);
+  std::string Text;
+  if (FTerminal && FLinesShown > 0) Text += "\033[" + std::to_string(FLinesShown) + "F";
+  const size_t Columns = FTerminal ? TerminalColumns() : 0;
+  for (const TPortProgress& Port : Ports) {
+    std::string Line = ProgressLine(Port, FPlan, Whole, FColour);
+    // A line that wraps would throw the redrawing off by a row.
+    if (Columns > 1) Line = FitToColumns(Line, Columns);
+    Text += FTerminal ? "\033[2K" + Line + "\n" : Line + "\n";
+  }
+  FErr << Text << std::flush;
+  if (FTerminal) FLinesShown = Ports.size();
+}

@@ -1,0 +1,61 @@
+// The burn-in's port lists, times and progress lines, in-process.
+#include <gtest/gtest.h>
+
+#include "BurnInPlan.h"
+#include "ProgressView.h"
+#include "Quantile.h"
+#include "UsageError.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+TEST(PortList, RangesAndSinglePortsInTheOrderGiven) {
+  EXPECT_EQ(ParsePortList("2,3,5-8"), (std::vector<unsigned>{2, 3, 5, 6, 7, 8}));
+  EXPECT_EQ(ParsePortList("255"), (std::vector<unsigned>{255}));
+  EXPECT_EQ(ParsePortList("9,1-2"), (std::vector<unsigned>{9, 1, 2}));
+  for (const char* Wrong : {"", "0", "256", "2,", ",2", "3-1", "2,2", "1-3,3", "a", "2-", "-2", "2 3"})
+    EXPECT_THROW(ParsePortList(Wrong), TUsageError) << Wrong;
+}
+
+TEST(Duration, UnitsAddUp) {
+  EXPECT_EQ(ParseDuration("90"), seconds(90));
+  EXPECT_EQ(ParseDuration("90s"), seconds(90));
+  EXPECT_EQ(ParseDuration("45m"), seconds(2700));
+  EXPECT_EQ(ParseDuration("2h"), seconds(7200));
+  EXPECT_EQ(ParseDuration("1h30m5s"), seconds(5405));
+  for (const char* Wrong : {"", "0", "0s", "h", "2x", "2 h", "-5", "1.5h", "9999h"})
+    EXPECT_THROW(ParseDuration(Wrong), TUsageError) << Wrong;
+  EXPECT_EQ(ClockText(seconds(62)), "1:02");
+  EXPECT_EQ(ClockText(seconds(3723)), "1:02:03");
+}
+
+TEST(Quantiles, MedianAndNinetyNinthPercentile) {
+  EXPECT_DOUBLE_EQ(Quantile({3, 1, 2}, 0.5), 2);
+  EXPECT_DOUBLE_EQ(Quantile({4, 1, 3, 2}, 0.5), 2.5);
+  std::vector<double> Hundred;
+  for (int i = 1; i <= 101; ++i) Hundred.push_back(i);
+  EXPECT_DOUBLE_EQ(Quantile(Hundred, 0.99), 100);
+  EXPECT_DOUBLE_EQ(Quantile({7}, 0.99), 7);
+  EXPECT_DOUBLE_EQ(Quantile({}, 0.5), 0);
+}
+
+TEST(Progress, TimeLeftFromTheDurationOrTheCyclesDoneSoFar) {
+  TBurnInPlan Plan;
+  Plan.Cycles = 10;
+  TPortProgress Port{.Port = 2, .State = TPortProgress::TState::Running, .Cycle = 3, .CyclesDone = 2,
+                     .Succeeded = 5, .Failed = 1, .Step = "dispense-both 1 1"};
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), false),
+            "COM2  cycle 3/10  ok 5  failed 1  elapsed 0:20  left 1:20  now dispense-both 1 1");
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), true),
+            "COM2  cycle 3/10  ok 5  \033[31mfailed 1\033[0m  elapsed 0:20  left 1:20  now dispense-both 1 1");
+  Plan.Cycles.reset();
+  Plan.Duration = seconds(3600);
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), false),
+            "COM2  cycle 3  ok 5  failed 1  elapsed 0:20  left 59:40  now dispense-both 1 1");
+  Port.State = TPortProgress::TState::NotOpened;
+  Port.Step = "the device is gone";
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(1), false), "COM2  not opened: the device is gone");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// kesmar-cli burn-in against several kesmar-sim programs at once: the summary
+// against each simulator's own counts, and Ctrl+C.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "CliFixture.h"
+#include "ComPortMap.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads standard error until a line holds Piece; false when none does in time.
+bool AwaitErrorLine(TChildProcess& Cli, const std::string& Piece, std::chrono::milliseconds Timeout = 20s) {
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  while (std::chrono::steady_clock::now() < Deadline) {
+    const std::optional<std::string> Line = Cli.ReadErrorLine(Timeout);
+    if (!Line) return false;
+    if (Line->find(Piece) != std::string::npos) return true;
+  }
+  return false;
+}
+
+nlohmann::json PortOf(const nlohmann::json& Summary, unsigned Port) {
+  for (const nlohmann::json& Entry : Summary.at("ports"))
+    if (Entry.at("port") == Port) return Entry;
+  ADD_FAILURE() << "no COM" << Port << " in " << Summary.dump();
+  return {};
+}
+
+TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulatorsCounts) {
+  const std::map<unsigned, std::vector<std::string>> Devices = {
+      // NAK to the first command's three sends, then to one send of the next.
+      {11, {"--reject-rate", "0.25", "--seed", "3", "--nak", "4"}},
+      // The upper cassette runs out; two replies are spoiled and sent again.
+      {12, {"--upper", "4", "--bad-bcc", "2"}},
+      // No lower cassette, many rejects, and one frame answered with an odd byte.
+      {13, {"--no-lower", "--reject-rate", "0.5", "--max-rejects", "99", "--odd-answer", "1"}},
+  };
+  for (const auto& [Port, Arguments] : Devices) StartSim(Port, Arguments);
+  const TCliRun Run = RunCli({"burn-in", "--com", "11-13", "--cycles", "6", "--json", "--sequence",
+                              "status, test-upper, dispense-both 2 1, dispense-upper 3"});
+  EXPECT_EQ(Run.Status, 3) << "some exchanges got no accepted reply\n" << Run.Err;
+  const nlohmann::json Summary = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Summary["type"], "burn-in");
+  EXPECT_EQ(Summary["interrupted"], false);
+
+  for (const auto& [Port, Arguments] : Devices) {
+    SCOPED_TRACE("COM" + std::to_string(Port));
+    const TSimStats Sim = StopSim(Port);
+    const nlohmann::json Ours = PortOf(Summary, Port);
+    ASSERT_EQ(Ours["opened"], true);
+    EXPECT_EQ(Ours["cycles"], 6);
+    EXPECT_EQ(Ours["commands"], 24) << "a burn-in goes on after a failure";
+    EXPECT_EQ(Ours["notes_asked"], 6 * (3 + 3));
+    const long Accepted = Ours["succeeded"].get<long>() + Ours["failed"]["device-error"].get<long>();
+    EXPECT_EQ(Accepted, Sim.RepliesTaken);
+    EXPECT_EQ(Sim.Commands, Sim.RepliesTaken) << "every command carried out had its reply taken";
+    EXPECT_EQ(Ours["failed"]["no-reply"].get<long>(), 24 - Sim.RepliesTaken);
+    EXPECT_EQ(Ours["dispensed"].get<long>(), Sim.Dispensed);
+    EXPECT_EQ(Ours["rejected"].get<long>(), Sim.Rejected);
+    long Causes = 0;
+    for (const nlohmann::json& Cause : Ours["error_causes"]) Causes += Cause["count"].get<long>();
+    EXPECT_EQ(Causes, Sim.RepliesTaken) << "each accepted reply brings one error cause";
+    EXPECT_GT(Ours["exchange_ms"]["median"].get<double>(), 0.0);
+    EXPECT_GE(Ours["exchange_ms"]["p99"].get<double>(), Ours["exchange_ms"]["median"].get<double>());
+    EXPECT_TRUE(std::filesystem::exists(Ours["journal"].get<std::string>()));
+  }
+  // Each fault shows where it was armed.
+  EXPECT_EQ(PortOf(Summary, 11)["failed"]["no-reply"], 1);
+  EXPECT_GT(PortOf(Summary, 11)["rejected"], 0);
+  EXPECT_GT(PortOf(Summary, 12)["failed"]["device-error"], 0) << "Upper Bill- End";
+  EXPECT_EQ(PortOf(Summary, 13)["failed"]["no-reply"], 1);
+  EXPECT_GT(PortOf(Summary, 13)["failed"]["device-error"], 0) << "Lower Cassette is not recognized";
+}
+
+TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
+  for (unsigned Port : {14u, 15u}) StartSim(Port);
+  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence",
+                                 "status, dispense-upper 1, test-lower"});
+  ASSERT_TRUE(AwaitErrorLine(Cli, "COM15  cycle")) << "no progress line";
+  Cli.Signal(SIGINT);
+  const std::string Summary = Cli.RemainingOutput();
+  EXPECT_EQ(Cli.Wait(10s), std::optional<int>(130));
+  EXPECT_NE(Cli.ErrorOutput().find("stopping after the exchanges that run"), std::string::npos);
+  const nlohmann::json Parsed = nlohmann::json::parse(Summary);
+  EXPECT_EQ(Parsed["interrupted"], true);
+
+  for (unsigned Port : {14u, 15u}) {
+    SCOPED_TRACE("COM" + std::to_string(Port));
+    // Opened again at once: the port was closed, not left held.
+    const TCliRun Again = RunCli({"--com", std::to_string(Port), "status"});
+    EXPECT_EQ(Again.Status, 0) << Again.Err;
+    const TSimStats Sim = StopSim(Port);
+    EXPECT_EQ(Sim.Replies, Sim.RepliesTaken) << "a reply was left unanswered: an exchange was cut short";
+    EXPECT_EQ(Sim.Frames, Sim.Commands);
+    EXPECT_EQ(PortOf(Parsed, Port)["commands"].get<long>() + 1, Sim.Commands) << "the burn-in's, and the status after it";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Home.PortsDirectory())) << "a link was left behind";
+}
+
+TEST_F(CliTest, ASecondCtrlCEndsAtOnceInTheMiddleOfALongWait) {
+  // ACKs the frame and never replies: the driver waits three times 61 s.
+  StartSim(16, {"--silent", "1"});
+  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
+  ASSERT_TRUE(AwaitErrorLine(Cli, "now status"));
+  Cli.Signal(SIGINT);
+  ASSERT_TRUE(AwaitErrorLine(Cli, "stopping after the exchanges that run"));
+  EXPECT_EQ(Cli.Wait(200ms), std::nullopt) << "the first Ctrl+C waits for the exchange";
+  Cli.Signal(SIGINT);
+  EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
+  EXPECT_NE(Cli.ErrorOutput().find("interrupted again, ending at once"), std::string::npos);
+}
+
+TEST_F(CliTest, BurnInTableNamesAPortThatWouldNotOpenAndTheOthersRun) {
+  StartSim(17);
+  const TCliRun Run = RunCli({"burn-in", "--com", "17,202", "--cycles", "2", "--sequence", "purge"});
+  EXPECT_EQ(Run.Status, 4);
+  const std::vector<std::string> Lines = Run.OutLines();
+  ASSERT_GE(Lines.size(), 4u) << Run.Out;
+  EXPECT_EQ(Lines[0].rfind("Burn-in of 2 ports, sequence \"purge\"", 0), 0u) << Lines[0];
+  EXPECT_EQ(Lines[2].rfind("COM17 ", 0), 0u);
+  EXPECT_NE(Lines[2].find(" 2         2         2 "), std::string::npos) << "cycles, commands, succeeded: " << Lines[2];
+  EXPECT_EQ(Lines[3].rfind("COM202   not opened: ", 0), 0u) << Lines[3];
+  // Without a terminal the progress comes as plain lines, with no redrawing.
+  EXPECT_EQ(Run.Err.find('\033'), std::string::npos);
+  EXPECT_NE(Run.Err.find("COM17  cycle 2/2  ok 2  failed 0"), std::string::npos) << Run.Err;
+}
+
+}  // namespace
