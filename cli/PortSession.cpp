@@ -1,8 +1,8 @@
 #include "PortSession.h"
 
-#include "ComPortMap.h"
 #include "Journal.h"
 #include "LogLine.h"
+#include "PortDiagnosis.h"
 
 TPortSession::TPortSession(unsigned Port, TJournal* Journal, TLineSink OnLine)
     : FPort(Port), FJournal(Journal), FOnLine(std::move(OnLine)) {
@@ -18,7 +18,11 @@ void TPortSession::Reported(int32_t Code, const std::string& Text) {
 }
 
 bool TPortSession::Open() {
-  if (FJournal) FJournal->Note("Init COM" + std::to_string(FPort) + ": " + ResolveComPort(FPort));
+  if (FJournal) {
+    const TPortDiagnosis Where = DescribePort(FPort);
+    const bool Leads = !Where.Device.empty() && Where.Device != Where.Path;
+    FJournal->Note("Init COM" + std::to_string(FPort) + ": " + Where.Path + (Leads ? " -> " + Where.Device : ""));
+  }
   FDriver.FPortNumber = static_cast<uint8_t>(FPort);
   return FDriver.OpenPort();
 }

@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
     int Signal = 0;
     sigwait(&StopSignals, &Signal);
     if (Options->Stats) {
+      // A host's answer already on its way counts: the exchange it ends is
+      // done. A host that went away without one holds the stop up no longer.
+      Host.WaitUntilIdle(std::chrono::milliseconds(500));
       TDeviceStats Stats;
       Host.WithDevice([&Stats](TVirtualDispenser& Device) { Stats = Device.Stats(); });
-      std::lock_guard Lock(Output);
-      std::cout << StatsLine(Options->Com, Stats) << std::endl;
+      Output.Post(StatsLine(Options->Com, Stats));
     }
   } catch (const std::exception& Failure) {
     return Fail(Failure.what());
