@@ -171,6 +171,18 @@ void TPtyDispenserHost::Run() {
 
 void TPtyDispenserHost::TakeHostSessions() {
   const bool AllGone = FHosts->Update();
+  // What the last host wrote just before it went was on the line, as a real
+  // port's close sends what waits in its output (the ACK of a last reply,
+  // most often): the device takes what the line carries by shortly after
+  // now before the line goes quiet; a flood's backlog is dropped below.
+  if (AllGone) {
+    size_t Room = 0;
+    {
+      std::lock_guard Lock(FMutex);
+      Room = FDevice.ReceiveRoom(Now(), kReadAhead);
+    }
+    if (Room > 0) ReadHost(Room);
+  }
   std::lock_guard Lock(FMutex);
   if (AllGone) {
     // With no one at the other end of the line, what the last host sent that

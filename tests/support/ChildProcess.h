@@ -32,7 +32,6 @@ class TChildProcess {
   std::string RemainingOutput();
   // Everything it wrote to standard error and not yet read, once it has ended.
   std::string ErrorOutput();
-  pid_t Pid() const { return FPid; }
 
  private:
   pid_t FPid = -1;
