@@ -262,6 +262,9 @@ void TConsoleLogTest::UnwritableJournalStopsNothing() {
   }
   TStderrCapture Stderr;
   MakeWindow();
+  // Said in the status line too, until the next command begins.
+  QTRY_VERIFY2(FWindow->StatusLine->text().startsWith(QStringLiteral("Journal stopped: ")),
+               qPrintable(FWindow->StatusLine->text()));
   OpenPortTwo();
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
