@@ -44,8 +44,15 @@ std::optional<unsigned> MasterIndex(pid_t Pid, const std::string& Descriptor) {
   std::ifstream Info(ProcPath(Pid, "fdinfo/" + Descriptor));
   std::string Line;
   constexpr std::string_view kKey = "tty-index:";
-  while (std::getline(Info, Line))
-    if (Line.starts_with(kKey)) return static_cast<unsigned>(std::stoul(Line.substr(kKey.size())));
+  while (std::getline(Info, Line)) {
+    if (!Line.starts_with(kKey)) continue;
+    const std::size_t Digits = Line.find_first_not_of(" \t", kKey.size());
+    unsigned Index = 0;
+    if (Digits == std::string::npos ||
+        std::from_chars(Line.data() + Digits, Line.data() + Line.size(), Index).ec != std::errc())
+      return std::nullopt;
+    return Index;
+  }
   return std::nullopt;
 }
 
