@@ -141,6 +141,9 @@ struct TRouteCase {
 
 const char kStale[] = "is a stale link of a virtual dispenser that is no longer running";
 
+// Printed by its name: the row's padding bytes hold nothing to show.
+void PrintTo(const TRouteCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TRouteCase kRouteCases[] = {
     {"PublishedByLiveHolder", TMapState::PublishedByLiveHolder, ""},
     {"StaleLinkNumberReused", TMapState::StaleLinkNumberReused, kStale},

@@ -33,6 +33,9 @@ struct TDiagnosisCase {
   const char* ReasonHas;  // a phrase the reason must hold; empty: no reason
 };
 
+// Printed by its name: the row's padding bytes hold nothing to show.
+void PrintTo(const TDiagnosisCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TDiagnosisCase kDiagnosisCases[] = {
     {"FreePseudoTerminal", TTarget::FreePseudoTerminal, TPortProblem::None, ""},
     {"DanglingLinkNamesItsTarget", TTarget::Missing, TPortProblem::NoSuchDevice, "unplugged-adapter) does not exist"},

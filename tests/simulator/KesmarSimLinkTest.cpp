@@ -123,6 +123,9 @@ struct TObstacleCase {
   const char* Says;
 };
 
+// Printed by its name: the row's padding bytes hold nothing to show.
+void PrintTo(const TObstacleCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TObstacleCase kObstacleCases[] = {
     {"LinkToADevice", TObstacle::LinkToADevice, "points to /dev/null, a device someone mapped there"},
     {"RegularFile", TObstacle::RegularFile, " is a regular file, not a link"},

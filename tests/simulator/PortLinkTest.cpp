@@ -95,6 +95,9 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
   EXPECT_FALSE(Exists(ComPortLockPath(Path))) << "its lock file too";
 }
 
+// Printed by its name: the row's padding bytes hold nothing to show.
+void PrintTo(const TLinkCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TLinkCase kLinkCases[] = {
     {"NothingThere", TEntry::None, nullptr},
     {"OwnLink", TEntry::OwnLink, nullptr},
