@@ -1,5 +1,6 @@
 #include "ProcessTable.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -39,9 +40,20 @@ std::optional<pid_t> FindProcess(const std::function<bool(pid_t)>& Visit) {
 
 std::string ProcPath(pid_t Pid, const std::string& Rest) { return "/proc/" + std::to_string(Pid) + "/" + Rest; }
 
+// A small file of /proc in one read: a scan reads one per process, and a
+// stream per file would cost more than the kernel's answer.
+std::string ReadProcFile(const std::string& Path) {
+  const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) return {};
+  char Buffer[1024];
+  const ssize_t Length = ::read(Descriptor, Buffer, sizeof Buffer);
+  ::close(Descriptor);
+  return Length > 0 ? std::string(Buffer, static_cast<std::size_t>(Length)) : std::string();
+}
+
 // The pseudo-terminal index of a master descriptor, from its fdinfo.
 std::optional<unsigned> MasterIndex(pid_t Pid, const std::string& Descriptor) {
-  std::ifstream Info(ProcPath(Pid, "fdinfo/" + Descriptor));
+  std::istringstream Info(ReadProcFile(ProcPath(Pid, "fdinfo/" + Descriptor)));
   std::string Line;
   constexpr std::string_view kKey = "tty-index:";
   while (std::getline(Info, Line)) {
@@ -80,8 +92,8 @@ TOpenDevices OpenDevicesOf(pid_t Pid, dev_t Device) {
 }  // namespace
 
 std::string ProcessLabel(pid_t Pid) {
-  std::string Name;
-  std::getline(std::ifstream(ProcPath(Pid, "comm")), Name);
+  std::string Name = ReadProcFile(ProcPath(Pid, "comm"));
+  if (!Name.empty() && Name.back() == '\n') Name.pop_back();
   if (Name.empty()) Name = "a process";
   return Name + " (pid " + std::to_string(Pid) + ")";
 }
@@ -117,14 +129,12 @@ std::optional<pid_t> ProcessControlledBy(dev_t Device) {
   return FindProcess([&](pid_t Pid) {
     // "pid (name) state ppid pgrp session tty_nr ...": the name may hold
     // blanks and parentheses, so the fields are counted after the last ')'.
-    std::string Stat;
-    std::getline(std::ifstream(ProcPath(Pid, "stat")), Stat);
+    const std::string Stat = ReadProcFile(ProcPath(Pid, "stat"));
     const std::size_t NameEnd = Stat.rfind(')');
     if (NameEnd == std::string::npos) return false;
-    std::istringstream Fields(Stat.substr(NameEnd + 1));
-    std::string State;
-    long long Parent = 0, Group = 0, Session = 0, Terminal = 0;
-    if (!(Fields >> State >> Parent >> Group >> Session >> Terminal) || Terminal == 0) return false;
+    long long Terminal = 0;
+    if (std::sscanf(Stat.c_str() + NameEnd + 1, " %*c %*d %*d %*d %lld", &Terminal) != 1 || Terminal == 0)
+      return false;
     // tty_nr packs the device number as the kernel's old encoding does.
     const unsigned Major = static_cast<unsigned>((Terminal >> 8) & 0xfff);
     const unsigned Minor = static_cast<unsigned>((Terminal & 0xff) | ((Terminal >> 12) & 0xfff00));
