@@ -7,6 +7,7 @@
 #include "CommandWords.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
+#include "PortsReport.h"
 #include "ProgramName.h"
 #include "RunCommands.h"
 #include "UsageError.h"
@@ -54,9 +55,16 @@ int main(int argc, char** argv) {
   BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port after the\n"
                         "exchange that runs and prints the summary; a second Ctrl+C ends at once.");
 
+  unsigned CheckNumber = 0;
+  CLI::App* PortsCommand = App.add_subcommand(
+      "ports", "List the COM port map and the machine's serial devices, or say why one port will not open.");
+  PortsCommand->add_option("--check", CheckNumber, "open port N as the driver would and say why it cannot")
+      ->check(CLI::Range(1, 255));
+
   try {
     App.parse(argc, argv);
-    if (BurnInCommand->parsed()) {
+    if (PortsCommand->parsed()) {
+    } else if (BurnInCommand->parsed()) {
       BurnIn.Ports = ParsePortList(BurnInPorts);
       BurnIn.Sequence = ParseCommandWords({Sequence});
       if (BurnIn.Sequence.empty()) throw TUsageError("--sequence names no command");
@@ -77,6 +85,7 @@ int main(int argc, char** argv) {
     return UsageError(Mistake.what());
   }
   InstallInterruptHandler(std::string(kProgramName) + ": interrupted again, ending at once\n");
+  if (PortsCommand->parsed()) return CheckNumber ? CheckPort(CheckNumber, std::cout) : PrintPorts(std::cout);
   if (BurnInCommand->parsed()) return RunBurnIn(BurnIn, std::cout, std::cerr);
   return RunCommands(Commands, std::cout, std::cerr);
 }

@@ -1,0 +1,10 @@
+#pragma once
+// kesmar-cli ports: the COM port map and the machine's serial devices, and
+// ports --check N: why port N will not open.
+#include <iosfwd>
+
+// Prints the map and the unmapped devices; the exit status (always good).
+int PrintPorts(std::ostream& Out);
+// Opens port N as the driver would and says plainly why it cannot; good
+// when it opens, the port status otherwise.
+int CheckPort(unsigned Port, std::ostream& Out);
