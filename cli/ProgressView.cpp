@@ -1,5 +1,6 @@
 #include "ProgressView.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "Terminal.h"
@@ -16,8 +17,8 @@ std::string TimeLeft(const TPortProgress& Port, const TBurnInPlan& Plan, seconds
   if (Plan.Duration) return ClockText(*Plan.Duration - Elapsed);
   if (!Plan.Cycles) return "until Ctrl+C";
   if (Port.CyclesDone == 0) return "?";
-  const auto PerCycle = Elapsed / static_cast<long long>(Port.CyclesDone);
-  return ClockText(PerCycle * static_cast<long long>(*Plan.Cycles - Port.CyclesDone));
+  const double PerCycle = static_cast<double>(Elapsed.count()) / static_cast<double>(Port.CyclesDone);
+  return ClockText(seconds(std::llround(PerCycle * static_cast<double>(*Plan.Cycles - Port.CyclesDone))));
 }
 
 // Cuts Line to Columns - 1 visible characters: colour sequences and the

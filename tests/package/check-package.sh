@@ -36,7 +36,7 @@ done
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
-for program in kesmar-console kesmar-sim; do
+for program in kesmar-console kesmar-sim kesmar-cli; do
   [ -x "$root/usr/bin/$program" ] || fail "/usr/bin/$program is missing or not executable"
   page=$root/usr/share/man/man1/$program.1.gz
   [ -f "$page" ] || fail "manual page $program.1.gz is missing"
@@ -59,6 +59,8 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 
 "$root/usr/bin/kesmar-sim" --help >"$scratch/help.txt" 2>&1 || fail "unpacked kesmar-sim --help failed"
 grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"
+"$root/usr/bin/kesmar-cli" --help >"$scratch/cli-help.txt" 2>&1 || fail "unpacked kesmar-cli --help failed"
+grep -q "Exit status" "$scratch/cli-help.txt" || fail "kesmar-cli --help lists no exit status"
 
 lintian --fail-on error "$deb" ||
   fail "lintian reports errors"
