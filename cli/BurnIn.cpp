@@ -15,6 +15,7 @@
 #include "PortTally.h"
 #include "ProgramName.h"
 #include "ProgressView.h"
+#include "StatusLine.h"
 #include "Terminal.h"
 
 namespace {
@@ -97,6 +98,7 @@ class TBurnIn {
 
   void RunCycles(TPortRun& Port) {
     const unsigned Number = Port.Tally.Progress().Port;
+    std::string Command;  // outlives the session, whose driver reports waits with it
     TPortSession Session(Number, &Port.Journal, {});
     if (!Session.Open()) {
       const std::string Reason = WhyPortWillNotOpen(Number);
@@ -105,6 +107,11 @@ class TBurnIn {
       return;
     }
     Port.Tally.Opened();
+    // The progress line names the step of the exchange and, in a long wait,
+    // the attempt and the time left, as the window's status line does.
+    Session.Driver().OnWait = [&Port, &Command](const TWaitReport& Report) {
+      Port.Tally.Step(Command + ": " + StepText(Report));
+    };
     bool First = true;
     for (uint64_t Cycle = 1; !FPlan.Cycles || Cycle <= *FPlan.Cycles; ++Cycle) {
       Port.Tally.CycleStarted(Cycle);
@@ -115,7 +122,8 @@ class TBurnIn {
           Port.Tally.Finished();
           return;
         }
-        Port.Tally.Step(Word.Text());
+        Command = Word.Text();
+        Port.Tally.Step(Command);
         Port.Tally.Add(Session.Run(Word));
       }
       Port.Tally.CycleDone();

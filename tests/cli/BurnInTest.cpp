@@ -106,7 +106,8 @@ TEST_F(CliTest, ASecondCtrlCEndsAtOnceInTheMiddleOfALongWait) {
   // ACKs the frame and never replies: the driver waits three times 61 s.
   StartSim(16, {"--silent", "1"});
   TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
-  ASSERT_TRUE(AwaitErrorLine(Cli, "now status"));
+  ASSERT_TRUE(AwaitErrorLine(Cli, "now status: waiting for the reply, attempt 1 of 3, "))
+      << "the progress line tells the step and the time left";
   Cli.Signal(SIGINT);
   ASSERT_TRUE(AwaitErrorLine(Cli, "stopping after the exchanges that run"));
   EXPECT_EQ(Cli.Wait(200ms), std::nullopt) << "the first Ctrl+C waits for the exchange";
