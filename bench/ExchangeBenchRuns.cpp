@@ -65,11 +65,7 @@ void Paced(const TExchangePortFactory& MakePort, int Runs) {
     const double MedianMs = MedianTime(Samples);
     const size_t Bytes = Samples.front().HostBytes + Samples.front().DeviceBytes;
     const double FloorMs = static_cast<double>(Bytes) * ByteMs + TurnaroundMs;
-    // Over a pseudo-terminal two byte times of the floor cannot be spent: the
-    // virtual dispenser writes each of its bytes at the moment it starts on
-    // the wire (the last reply byte's own time is not waited for), and the
-    // host's ACK goes into the pseudo-terminal at once. The rest it paces.
-    const double DeviceMs = static_cast<double>(Bytes - 2) * ByteMs + TurnaroundMs;
+    const double DeviceMs = PtyFloorMs(Bytes, Config);
     std::printf("%-24s %6zu %10.2f %10.2f %7.3f %12.2f %7.3f\n", Command.Name, Bytes, MedianMs, FloorMs,
                 MedianMs / FloorMs, DeviceMs, MedianMs / DeviceMs);
   }
@@ -106,4 +102,10 @@ int RunExchangeBench(int argc, char* argv[], const TExchangePortFactory& MakePor
   Paced(MakePort, Runs);
   Unpaced(MakePort, Runs * 5);
   return 0;
+}
+
+double PtyFloorMs(size_t Bytes, const TVirtualDispenserConfig& Config) {
+  const double ByteMs = 10'000.0 / Config.BaudRate;
+  const double TurnaroundMs = std::chrono::duration<double, std::milli>(Config.AckTurnaround + Config.ReplyTurnaround).count();
+  return static_cast<double>(Bytes - 2) * ByteMs + TurnaroundMs;
 }

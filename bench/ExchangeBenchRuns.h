@@ -37,3 +37,10 @@ using TExchangePortFactory = std::function<std::unique_ptr<TExchangePort>(const 
 
 // Parses [--runs N], prints both tables; the program's exit status.
 int RunExchangeBench(int argc, char* argv[], const TExchangePortFactory& MakePort);
+
+// The floor a pseudo-terminal allows for an exchange of Bytes bytes (both
+// directions) against a paced virtual dispenser: every byte at the line's
+// speed but two (the virtual dispenser writes each byte the moment it starts
+// on the wire, so the last reply byte's own time is not waited for, and the
+// host's ACK goes into the pseudo-terminal at once), plus both turnarounds.
+double PtyFloorMs(size_t Bytes, const TVirtualDispenserConfig& Config);
