@@ -184,12 +184,13 @@ void TPtyDispenserHost::TakeHostSessions() {
     if (Room > 0) ReadHost(Room);
   }
   std::lock_guard Lock(FMutex);
-  if (AllGone) {
+  // Only while no host has the port: a host that opened it before these
+  // events were taken (a program that closes and opens again at once, as
+  // Wine does) has already written its frame, which must not be lost.
+  if (AllGone && FHosts->Open() == 0) {
     // With no one at the other end of the line, what the last host sent that
     // the device has not yet taken, what the device still had to send, and
     // what the host left unread go nowhere: the next host finds a quiet line.
-    // (A host that came in the same instant may lose its first frame with
-    // them, and sends it again.)
     ::tcflush(FMaster.Get(), TCIFLUSH);
     FDevice.HostGone();
     while (!FPending.empty()) PopPending();
