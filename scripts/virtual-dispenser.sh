@@ -4,10 +4,10 @@
 
 virtual_dispenser_pid=""
 
-# start_virtual_dispenser SIM_BINARY COM_NUMBER
+# start_virtual_dispenser SIM_BINARY COM_NUMBER [SIM_OPTION...]
 start_virtual_dispenser() {
   local line
-  exec {virtual_dispenser_out}< <(exec "$1" --com "$2")
+  exec {virtual_dispenser_out}< <(exec "$1" --com "$2" "${@:3}")
   virtual_dispenser_pid=$!
   # Its first line ("kesmar-sim: COM2 is /dev/pts/N") comes once the port is
   # published; end of output instead means it could not start (it said why).

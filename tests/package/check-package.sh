@@ -29,9 +29,11 @@ echo "built $(basename "$deb")"
 # Dependencies come from dpkg-shlibdeps; without it the package would claim
 # to need nothing and install into a broken console.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6; do
+for library in libc6 libqt6widgets6 libqt6svg6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: '$depends'"
 done
+# The Info menu's links open through xdg-open.
+[[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "Recommends lacks xdg-utils"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -51,6 +53,10 @@ validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
   fail "desktop entry does not validate cleanly: $validation"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line names no installed program"
+# Docks match a window to its entry by the window's class, which Qt takes
+# from the program's name.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$wm_class" = "${exec_line%% *}" ] || fail "StartupWMClass=$wm_class is not the window class of ${exec_line%% *}"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon.svg is not in the hicolor theme"
 
@@ -62,6 +68,8 @@ grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"
 "$root/usr/bin/kesmar-cli" --help >"$scratch/cli-help.txt" 2>&1 || fail "unpacked kesmar-cli --help failed"
 grep -q "Exit status" "$scratch/cli-help.txt" || fail "kesmar-cli --help lists no exit status"
 
-lintian --fail-on error "$deb" ||
-  fail "lintian reports errors"
+# Hardened and stripped as Debian's own packages: not even lintian's
+# information tags remain.
+lintian --fail-on error,warning,info --display-info "$deb" ||
+  fail "lintian reports a tag"
 echo "package is complete"
