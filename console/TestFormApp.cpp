@@ -188,7 +188,12 @@ std::string TForm1::FieldText(TFormControl Field) const {
   return static_cast<QLineEdit*>(Widget(Field))->text().toStdString();
 }
 
-void TForm1::SetEnabled(TFormControl Control, bool Enabled) { Widget(Control)->setEnabled(Enabled); }
+void TForm1::SetEnabled(TFormControl Control, bool Enabled) {
+  Widget(Control)->setEnabled(Enabled);
+  // The journal's menu is held and given back with the Info menu: together
+  // they are the window's menu.
+  if (Control == TFormControl::Menu) Journal1->setEnabled(Enabled);
+}
 
 void TForm1::RememberFocus() { FFocus = focusWidget(); }
 

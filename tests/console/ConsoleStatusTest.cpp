@@ -146,6 +146,7 @@ TControlStates TConsoleStatusTest::States() const {
     States.Enabled[QString::fromLatin1(Name)] = FWindow->findChild<QWidget*>(QString::fromLatin1(Name))->isEnabled();
   States.Enabled[QStringLiteral("MemoMessages")] = FWindow->MemoMessages->isEnabled();
   States.Enabled[QStringLiteral("About")] = FWindow->About->isEnabled();
+  States.Enabled[QStringLiteral("Journal1")] = FWindow->Journal1->isEnabled();
   // The window's own focus child: it gets the keys once the window is active again.
   States.Focus = FWindow->focusWidget() ? FWindow->focusWidget()->objectName() : QString();
   return States;

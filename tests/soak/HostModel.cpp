@@ -21,7 +21,10 @@ std::string Hex(uint8_t Byte) {
 
 std::string Dump(const std::vector<uint8_t>& Bytes) {
   std::string Text;
-  for (uint8_t Byte : Bytes) Text += " " + Hex(Byte);
+  for (uint8_t Byte : Bytes) {
+    Text += ' ';
+    Text += Hex(Byte);
+  }
   return Text;
 }
 
@@ -58,7 +61,7 @@ TExpectedExchange THostModel::Exchange(TLineTime Start, const std::vector<uint8_
       break;
     }
     if (Byte != kNak) {
-      Out.Lines.push_back({104, "Dispanser replied with unknown communication command:" + Hex(Byte)});
+      Out.Lines.push_back({104, std::string("Dispanser replied with unknown communication command:").append(Hex(Byte))});
       Out.End = First.empty() ? TExchangeEnd::NoFirstByte : TExchangeEnd::OddFirstByte;
       break;
     }
