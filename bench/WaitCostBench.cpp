@@ -39,7 +39,7 @@ void Measure(const char* What, const std::function<void()>& Wait) {
 // The codes of the reports, to show that the exchange waited as described.
 std::string Codes(const std::vector<TStampedReport>& Reports) {
   std::string Text;
-  for (const TStampedReport& Report : Reports) Text += " " + std::to_string(Report.Code);
+  for (const TStampedReport& Report : Reports) Text.append(" ").append(std::to_string(Report.Code));
   return Text;
 }
 

@@ -38,7 +38,7 @@ int OpenNew(const std::filesystem::path& Path) {
   return ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
 }
 long WriteSome(int File, const char* Bytes, size_t Count) { return ::write(File, Bytes, Count); }
-void CutTo(int File, long long Size) { static_cast<void>(::ftruncate(File, Size)); }
+void CutTo(int File, long long Size) { [[maybe_unused]] const int Cut = ::ftruncate(File, Size); }
 void CloseFile(int File) { ::close(File); }
 std::tm LocalTime(std::time_t Seconds) {
   std::tm Parts{};
@@ -92,7 +92,7 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   }
   const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
   for (int Try = 1; Try <= kMaxNameTries; ++Try) {
-    const std::filesystem::path Candidate = FFolder / (Base + (Try > 1 ? "-" + std::to_string(Try) : "") + ".log");
+    const std::filesystem::path Candidate = FFolder / (Base + (Try > 1 ? std::string("-").append(std::to_string(Try)) : "") + ".log");
     FFile = OpenNew(Candidate);
     if (FFile >= 0) {
       FPath = Candidate;
