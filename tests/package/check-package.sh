@@ -68,8 +68,14 @@ grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"
 "$root/usr/bin/kesmar-cli" --help >"$scratch/cli-help.txt" 2>&1 || fail "unpacked kesmar-cli --help failed"
 grep -q "Exit status" "$scratch/cli-help.txt" || fail "kesmar-cli --help lists no exit status"
 
-# Hardened and stripped as Debian's own packages: not even lintian's
-# information tags remain.
-lintian --fail-on error,warning,info --display-info "$deb" ||
-  fail "lintian reports a tag"
+# An optimised build without the sanitizers is hardened and stripped as
+# Debian's own packages: not even lintian's information tags remain. (The
+# sanitizers' Debug build can have no fortified functions.)
+cache=$build_dir/CMakeCache.txt
+if grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
+  ! grep -Eq '^KESMAR_(SANITIZE|FUZZ):BOOL=ON$' "$cache"; then
+  lintian --fail-on error,warning,info --display-info "$deb" || fail "lintian reports a tag"
+else
+  lintian --fail-on error "$deb" || fail "lintian reports errors"
+fi
 echo "package is complete"
