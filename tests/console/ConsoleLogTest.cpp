@@ -68,7 +68,8 @@ class TStderrCapture {
   QString Text() const {
     std::fflush(stderr);
     std::string Bytes(static_cast<size_t>(::lseek(::fileno(FFile), 0, SEEK_END)), '\0');
-    ::pread(::fileno(FFile), Bytes.data(), Bytes.size(), 0);
+    const ssize_t Read = ::pread(::fileno(FFile), Bytes.data(), Bytes.size(), 0);
+    Bytes.resize(Read > 0 ? static_cast<size_t>(Read) : 0);
     return QString::fromStdString(Bytes);
   }
 
