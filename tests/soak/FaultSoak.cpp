@@ -70,7 +70,7 @@ TFault RandomFault(TFaultKind Kind, std::mt19937& Random) {
 
 std::string Codes(const std::vector<TReport>& Lines) {
   std::string Text;
-  for (const TReport& Line : Lines) Text += " " + std::to_string(Line.Code);
+  for (const TReport& Line : Lines) Text.append(" ").append(std::to_string(Line.Code));
   return Text;
 }
 
