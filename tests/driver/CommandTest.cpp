@@ -26,7 +26,7 @@ struct TCommandCase {
   std::vector<TReport> Decoded;
 };
 
-const TCommandCase kCommands[] = {
+const std::vector<TCommandCase> kCommands = {
     {"GetStatus", [](TDispenser& D) { return D.GetStatus(); }, {0x04, 0x50, 0x02, 0x46, 0x03, 0x13},
      {209, "->STATUS"}, {'F', 0x00, '0', 0x0A, 0x00},
      {{303, "SENSOR0: A SENSOR1: 0"}, {110, "Error couse: Good"}}},
