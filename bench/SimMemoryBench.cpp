@@ -82,7 +82,7 @@ void StatusAfterFlood() {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   TDispenser Driver;
   std::string Codes;
-  Driver.OnMessage = [&Codes](int32_t Code, const std::string&) { Codes += " " + std::to_string(Code); };
+  Driver.OnMessage = [&Codes](int32_t Code, const std::string&) { Codes.append(" ").append(std::to_string(Code)); };
   OpenPort(Driver);
   const bool Answered = Driver.GetStatus();
   std::printf("  Status 100 ms after the flood: %s, codes%s\n", Answered ? "answered" : "failed", Codes.c_str());

@@ -59,8 +59,8 @@ uint8_t Count(const std::string& Name, const std::string& Text, int Low) {
 
 std::string TCommandWord::Text() const {
   std::string Written = NameOf(Kind).Name;
-  if (Kind == TCommandKind::DispenseUpper || Kind == TCommandKind::DispenseBoth) Written += " " + std::to_string(Upper);
-  if (Kind == TCommandKind::DispenseLower || Kind == TCommandKind::DispenseBoth) Written += " " + std::to_string(Lower);
+  if (Kind == TCommandKind::DispenseUpper || Kind == TCommandKind::DispenseBoth) Written.append(" ").append(std::to_string(Upper));
+  if (Kind == TCommandKind::DispenseLower || Kind == TCommandKind::DispenseBoth) Written.append(" ").append(std::to_string(Lower));
   return Written;
 }
 

@@ -44,7 +44,7 @@ std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, sec
   if (Port.State == TPortProgress::TState::NotOpened)
     return Line + (Colour ? kRed : "") + "not opened: " + Port.Step + (Colour ? kPlain : "");
   Line += "cycle " + std::to_string(Port.Cycle);
-  if (Plan.Cycles) Line += "/" + std::to_string(*Plan.Cycles);
+  if (Plan.Cycles) Line.append("/").append(std::to_string(*Plan.Cycles));
   Line += "  ok " + std::to_string(Port.Succeeded) + "  ";
   const std::string Failed = "failed " + std::to_string(Port.Failed);
   Line += Colour && Port.Failed > 0 ? kRed + Failed + kPlain : Failed;
