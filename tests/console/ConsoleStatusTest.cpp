@@ -114,6 +114,10 @@ class TConsoleStatusTest : public QObject {
   std::unique_ptr<TTemporaryConfigHome> FConfigHome;
   std::unique_ptr<TPtyDispenserHost> FDevice;
   std::unique_ptr<TForm1> FWindow;
+  // A virtual line for the driver, when a test gives it one; it outlives the driver.
+  std::unique_ptr<TLineDispenser> FLineDevice;
+  std::unique_ptr<TVirtualLine> FLine;
+  std::unique_ptr<TGatedLine> FGate;
 };
 
 void TConsoleStatusTest::init() {
@@ -129,6 +133,9 @@ void TConsoleStatusTest::cleanup() {
   Form1 = nullptr;
   delete Dispenser;
   Dispenser = nullptr;
+  FGate.reset();
+  FLine.reset();
+  FLineDevice.reset();
   FDevice.reset();
   FConfigHome.reset();
 }
@@ -163,10 +170,12 @@ void TConsoleStatusTest::StatusLineCountsDownTheDriversDeadlines() {
   // at the first look past 61.0 s. The gate holds the window at the first
   // read of attempt 1, 15.2 s into attempt 2 and 60.8 s into attempt 3; the
   // status line then shows the report of the look just made.
-  TLineDispenser Device;
-  Device.Inject(TFault::SilentAfterAcks(1));
-  TVirtualLine Line(&Device);
-  TGatedLine Gate(Line, 10, {0, 153 + 38, 2 * 153 + 152});
+  FLineDevice = std::make_unique<TLineDispenser>();
+  FLineDevice->Inject(TFault::SilentAfterAcks(1));
+  FLine = std::make_unique<TVirtualLine>(FLineDevice.get());
+  FGate = std::make_unique<TGatedLine>(*FLine, 10, std::set<int>{0, 153 + 38, 2 * 153 + 152});
+  TVirtualLine& Line = *FLine;
+  TGatedLine& Gate = *FGate;
   MakeWindow([&] { return new TDispenser(Gate, Line); });
   PressInit(QStringLiteral("3"));
   QCOMPARE(Status(), QStringLiteral("COM3 open"));
