@@ -1,7 +1,7 @@
 #include "Win32Controls.h"
 
 std::optional<TControlId> IdOf(TFormControl Control) {
-  for (const TControlSpec& Spec : kControls)
-    if (Spec.Control == Control) return Spec.Id;
+  for (const TControlLayout& Layout : kControls)
+    if (Layout.Control == Control) return Layout.Id;
   return std::nullopt;
 }

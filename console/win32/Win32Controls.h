@@ -38,7 +38,7 @@ enum TControlId : int {
 
 enum class TControlKind { Button, Edit, CountEdit, Memo, Label };
 
-struct TControlSpec {
+struct TControlLayout {
   TControlId Id;
   TControlKind Kind;
   const wchar_t* Caption;
@@ -49,7 +49,7 @@ struct TControlSpec {
 inline constexpr int kClientWidth = 426;
 inline constexpr int kClientHeight = 487;
 
-inline const std::array<TControlSpec, 19> kControls{{
+inline const std::array<TControlLayout, 19> kControls{{
     {IdButtonComPort, TControlKind::Button, L"Init", 343, 35, 75, 25, TFormControl::ButtonComPort},
     {IdEditComPort, TControlKind::Edit, L"2", 395, 8, 23, 21, TFormControl::EditComPort},
     {IdMemoMessages, TControlKind::Memo, L"", 8, 8, 329, 473, TFormControl::MemoMessages},

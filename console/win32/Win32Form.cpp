@@ -122,17 +122,17 @@ void TForm1::CreateControls() {
   FFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
   const HINSTANCE Instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE));
-  for (const TControlSpec& Spec : kControls) {
-    const bool Enabled = !Spec.Control || EnabledIn(TFormState::PortClosed, *Spec.Control);
+  for (const TControlLayout& Layout : kControls) {
+    const bool Enabled = !Layout.Control || EnabledIn(TFormState::PortClosed, *Layout.Control);
     const bool Sunken =
-        Spec.Kind == TControlKind::Edit || Spec.Kind == TControlKind::CountEdit || Spec.Kind == TControlKind::Memo;
-    const HWND Child = CreateWindowExW(Sunken ? WS_EX_CLIENTEDGE : 0, ClassOf(Spec.Kind), Spec.Caption,
-                                       WS_CHILD | WS_VISIBLE | StyleOf(Spec.Kind) | (Enabled ? 0 : WS_DISABLED),
-                                       Spec.Left, Spec.Top, Spec.Width, Spec.Height, FWindow,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(Spec.Id)), Instance, nullptr);
+        Layout.Kind == TControlKind::Edit || Layout.Kind == TControlKind::CountEdit || Layout.Kind == TControlKind::Memo;
+    const HWND Child = CreateWindowExW(Sunken ? WS_EX_CLIENTEDGE : 0, ClassOf(Layout.Kind), Layout.Caption,
+                                       WS_CHILD | WS_VISIBLE | StyleOf(Layout.Kind) | (Enabled ? 0 : WS_DISABLED),
+                                       Layout.Left, Layout.Top, Layout.Width, Layout.Height, FWindow,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(Layout.Id)), Instance, nullptr);
     SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
-    if (Spec.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
-    if (Spec.Kind == TControlKind::Memo) {
+    if (Layout.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
+    if (Layout.Kind == TControlKind::Memo) {
       SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
       SetWindowSubclass(Child, MemoProc, 0, 0);
     }
