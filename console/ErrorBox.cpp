@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ExecutableStem.h"
+
 namespace {
 
 // About as wide as a message box grows before it wraps.
@@ -23,8 +24,7 @@ constexpr int kTextWidth = 420;
 }  // namespace
 
 QString ApplicationTitle(const QString& ExecutablePath) {
-  const QString Name = QFileInfo(ExecutablePath).fileName();
-  const QString Stem = Name.left(Name.indexOf(QLatin1Char('.')));
+  const QString Stem = QString::fromStdString(ExecutableStem(ExecutablePath.toStdString()));
   return Stem.left(1).toUpper() + Stem.mid(1).toLower();
 }
 

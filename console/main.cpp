@@ -4,21 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "ConsoleOptions.h"
 #include "TestFormApp.h"
 
 namespace {
-
-const char kHelp[] =
-    "Usage: kesmar-console [--help | --version] [Qt options]\n"
-    "The test console of the Tovrin Kesmar banknote dispenser: type the COM port\n"
-    "number, press Init, then run the dispenser's commands from the buttons.\n"
-    "Every step is logged in the window. See kesmar-console(1).\n"
-    "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "\n"
-    "Qt's own options apply, e.g. -platform offscreen.\n";
 
 bool Set(const char* Name) {
   const char* Value = std::getenv(Name);
@@ -38,15 +30,9 @@ bool DisplayNamed(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  for (int Index = 1; Index < argc; ++Index) {
-    if (std::strcmp(argv[Index], "--help") == 0 || std::strcmp(argv[Index], "-h") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[Index], "--version") == 0) {
-      std::printf("kesmar-console %s\n", KESMAR_VERSION);
-      return 0;
-    }
+  if (const auto Answer = OptionAnswer(std::vector<std::string>(argv + 1, argv + argc), kQtWindowHelp)) {
+    std::fputs(Answer->c_str(), stdout);
+    return 0;
   }
   if (!DisplayNamed(argc, argv)) {
     std::fputs("kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);

@@ -10,6 +10,8 @@
 // upper case and every letter after it in lower case ("kesmar-console.exe"
 // gives "Kesmar-console").
 std::wstring ApplicationTitle(const std::wstring& ExecutablePath);
+// The title of this process.
+std::wstring ApplicationTitle();
 
 // A modal box owned by Owner with the error icon, an OK button, the error's
 // text with a full stop appended, and the application's title.

@@ -4,9 +4,15 @@
 
 #include <memory>
 
+#include "ConsoleOptions.h"
 #include "Win32Form.h"
+#include "Win32OptionAnswer.h"
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show) {
+  if (const auto Answer = OptionAnswer(ProgramArguments(), kWin32WindowHelp)) {
+    SayAnswer(*Answer);
+    return 0;
+  }
   // Owned here and destroyed when the message loop has ended. Closing it by
   // its close box ends the loop too, without closing the port through the
   // driver: the system releases the port with the process.

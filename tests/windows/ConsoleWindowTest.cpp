@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DeviceFrame.h"
@@ -20,12 +18,10 @@
 #include "SevenCommands.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
+#include "WineWindows.h"
 #include "WindowsText.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-using TSteady = std::chrono::steady_clock;
 
 // The operator window's controls as the operator sees them: identifier (the
 // window's own, Win32Controls.h), caption, left, top, width, height.
@@ -62,14 +58,6 @@ const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,       IdButt
                                IdButtonUpperTest,     IdButtonLowerTest,  IdButtonUpperDispense,
                                IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge};
 
-std::wstring TextOf(HWND Window) {
-  const LRESULT Length = SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
-  Text.resize(
-      static_cast<size_t>(SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
-  return Text;
-}
-
 std::vector<std::string> LinesOf(const std::wstring& Text) {
   std::vector<std::string> Lines;
   if (Text.empty()) return Lines;
@@ -93,53 +81,11 @@ std::vector<std::string> Appended(const std::vector<std::string>& Before, const 
   return Lines;
 }
 
-struct TFoundWindow {
-  DWORD Process;
-  const wchar_t* Class;
-  HWND Window;
-};
-
-// The top-level window of class Class that Process shows, or null.
-HWND FindWindowOf(DWORD Process, const wchar_t* Class) {
-  TFoundWindow Found{Process, Class, nullptr};
-  EnumWindows(
-      [](HWND Window, LPARAM Param) -> BOOL {
-        auto& Wanted = *reinterpret_cast<TFoundWindow*>(Param);
-        DWORD Owner = 0;
-        GetWindowThreadProcessId(Window, &Owner);
-        wchar_t Class[64] = {};
-        GetClassNameW(Window, Class, 64);
-        if (Owner != Wanted.Process || std::wstring(Class) != Wanted.Class || !IsWindowVisible(Window)) return TRUE;
-        Wanted.Window = Window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&Found));
-  return Found.Window;
-}
-
-// Waits until Done holds, up to a generous limit for a loaded machine.
-template <typename TCondition>
-bool WaitUntil(TCondition Done, std::chrono::milliseconds Limit = 20s) {
-  for (const auto Deadline = TSteady::now() + Limit; TSteady::now() < Deadline; std::this_thread::sleep_for(20ms))
-    if (Done()) return true;
-  return Done();
-}
-
-// A path from the Linux side (ctest) as Wine's Z: drive shows it.
-std::wstring WinePath(const char* LinuxPath) {
-  if (LinuxPath == nullptr) return {};
-  std::wstring Path = Widen(LinuxPath);
-  for (wchar_t& Letter : Path)
-    if (Letter == L'/') Letter = L'\\';
-  return Path.starts_with(L"\\") ? L"Z:" + Path : Path;
-}
-
 class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring Program = WinePath(std::getenv("KESMAR_CONSOLE_EXE"));
-    ASSERT_FALSE(Program.empty()) << "KESMAR_CONSOLE_EXE names kesmar-console.exe";
-    std::wstring CommandLine = L"\"" + Program + L"\"";
+    std::wstring CommandLine = ConsoleCommand();
+    ASSERT_FALSE(CommandLine.empty()) << "KESMAR_CONSOLE_EXE names kesmar-console.exe";
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
     ASSERT_TRUE(

@@ -1,0 +1,53 @@
+#include "WineWindows.h"
+
+#include <cstdlib>
+
+#include "WindowsText.h"
+
+std::wstring TextOf(HWND Window) {
+  const LRESULT Length = SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
+  Text.resize(
+      static_cast<size_t>(SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
+  return Text;
+}
+
+namespace {
+
+struct TFoundWindow {
+  DWORD Process;
+  const wchar_t* Class;
+  HWND Window;
+};
+
+}  // namespace
+
+HWND FindWindowOf(DWORD Process, const wchar_t* Class) {
+  TFoundWindow Found{Process, Class, nullptr};
+  EnumWindows(
+      [](HWND Window, LPARAM Param) -> BOOL {
+        auto& Wanted = *reinterpret_cast<TFoundWindow*>(Param);
+        DWORD Owner = 0;
+        GetWindowThreadProcessId(Window, &Owner);
+        wchar_t Class[64] = {};
+        GetClassNameW(Window, Class, 64);
+        if (Owner != Wanted.Process || std::wstring(Class) != Wanted.Class || !IsWindowVisible(Window)) return TRUE;
+        Wanted.Window = Window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&Found));
+  return Found.Window;
+}
+
+std::wstring WinePath(const char* LinuxPath) {
+  if (LinuxPath == nullptr) return {};
+  std::wstring Path = Widen(LinuxPath);
+  for (wchar_t& Letter : Path)
+    if (Letter == L'/') Letter = L'\\';
+  return Path.starts_with(L"\\") ? L"Z:" + Path : Path;
+}
+
+std::wstring ConsoleCommand() {
+  const std::wstring Program = WinePath(std::getenv("KESMAR_CONSOLE_EXE"));
+  return Program.empty() ? Program : L"\"" + Program + L"\"";
+}

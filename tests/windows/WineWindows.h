@@ -1,0 +1,31 @@
+#pragma once
+// What the tests of kesmar-console.exe need to find and read another
+// program's windows under Wine.
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+// A window's text, read with WM_GETTEXT (also across processes).
+std::wstring TextOf(HWND Window);
+
+// The visible top-level window of class Class that Process shows, or null.
+HWND FindWindowOf(DWORD Process, const wchar_t* Class);
+
+// A path from the Linux side (ctest) as Wine's Z: drive shows it; empty for
+// null.
+std::wstring WinePath(const char* LinuxPath);
+
+// kesmar-console.exe as KESMAR_CONSOLE_EXE names it, quoted for a command line.
+std::wstring ConsoleCommand();
+
+// Waits until Done holds, up to a generous limit for a loaded machine.
+template <typename TCondition>
+bool WaitUntil(TCondition Done, std::chrono::milliseconds Limit = std::chrono::seconds(20)) {
+  using namespace std::chrono_literals;
+  for (const auto Deadline = std::chrono::steady_clock::now() + Limit; std::chrono::steady_clock::now() < Deadline;
+       std::this_thread::sleep_for(20ms))
+    if (Done()) return true;
+  return Done();
+}
