@@ -5,6 +5,8 @@
 
 #include "Terminal.h"
 
+void PrepareTerminal() {}
+
 bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool ColourWanted() {

@@ -1,7 +1,23 @@
 #include "Timestamp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+namespace {
+
+// How far local time is ahead of UTC at that moment, in seconds: the local
+// calendar time read back as if it were UTC. (strftime's %z cannot serve:
+// the Windows C runtime gives the zone's name there, or nothing.)
+long UtcOffset(std::tm Local, std::time_t Seconds) {
+#ifdef _WIN32
+  return static_cast<long>(_mkgmtime(&Local) - Seconds);
+#else
+  return static_cast<long>(timegm(&Local) - Seconds);
+#endif
+}
+
+}  // namespace
 
 std::string LocalTimestamp(std::chrono::system_clock::time_point At) {
   const std::time_t Seconds = std::chrono::system_clock::to_time_t(At);
@@ -12,12 +28,12 @@ std::string LocalTimestamp(std::chrono::system_clock::time_point At) {
 #else
   localtime_r(&Seconds, &Local);
 #endif
-  char Date[32], Offset[8];
+  char Date[32];
   std::strftime(Date, sizeof Date, "%Y-%m-%dT%H:%M:%S", &Local);
-  std::strftime(Offset, sizeof Offset, "%z", &Local);  // +0100
-  const std::string Zone(Offset);
+  const long Offset = UtcOffset(Local, Seconds);
+  const long Minutes = std::labs(Offset) / 60;
   char Text[64];
-  std::snprintf(Text, sizeof Text, "%s.%03d%s:%s", Date, static_cast<int>(Millis < 0 ? Millis + 1000 : Millis),
-                Zone.substr(0, 3).c_str(), Zone.substr(3).c_str());
+  std::snprintf(Text, sizeof Text, "%s.%03d%c%02ld:%02ld", Date, static_cast<int>(Millis < 0 ? Millis + 1000 : Millis),
+                Offset < 0 ? '-' : '+', Minutes / 60, Minutes % 60);
   return Text;
 }

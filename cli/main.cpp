@@ -10,6 +10,7 @@
 #include "PortsReport.h"
 #include "ProgramName.h"
 #include "RunCommands.h"
+#include "Terminal.h"
 #include "UsageError.h"
 
 namespace {
@@ -22,6 +23,7 @@ int UsageError(const std::string& Message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareTerminal();
   CLI::App App{"Runs Tovrin Kesmar dispenser commands on a serial port, as the console's buttons do.", kProgramName};
   App.set_version_flag("--version", kProgramVersion);
   App.footer(CommandWordsHelp() + "\n" + ExitStatusHelp() +

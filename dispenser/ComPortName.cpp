@@ -8,7 +8,10 @@ constexpr std::string_view kPrefix = "Com";
 
 std::optional<uint8_t> ParseComPortName(std::string_view Name) {
   if (!Name.starts_with(kPrefix) || !Name.ends_with(':')) return std::nullopt;
-  const std::string_view Digits = Name.substr(kPrefix.size(), Name.size() - kPrefix.size() - 1);
+  return ParseComPortNumber(Name.substr(kPrefix.size(), Name.size() - kPrefix.size() - 1));
+}
+
+std::optional<uint8_t> ParseComPortNumber(std::string_view Digits) {
   if (Digits.empty() || Digits.size() > 3 || Digits.front() == '0') return std::nullopt;
   unsigned Number = 0;
   for (char Digit : Digits) {

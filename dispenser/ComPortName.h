@@ -8,3 +8,6 @@
 // The port number of a name "ComN:", N from 1 to 255 in decimal without
 // leading zeros; nullopt for anything else.
 std::optional<uint8_t> ParseComPortName(std::string_view Name);
+// The number N alone, by the same rule (the "com12" of a port map entry, the
+// "COM12" a system names).
+std::optional<uint8_t> ParseComPortNumber(std::string_view Digits);

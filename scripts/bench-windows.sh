@@ -12,7 +12,7 @@ windows=build-windows-bench
 cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$linux" --target kesmar-wine-ports
 cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DKESMAR_LINUX_TOOLS="$PWD/$linux/tests/windows/host" >/dev/null
+  -DKESMAR_LINUX_BUILD="$PWD/$linux" >/dev/null
 cmake --build "$windows" --target kesmar-exchange-bench
 
 export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all

@@ -12,10 +12,10 @@ scripts/install-deps.sh
 linux=${KESMAR_LINUX_BUILD:-build}
 windows=build-windows
 [ -f "$linux/CMakeCache.txt" ] || cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$linux" --target kesmar-wine-ports
+cmake --build "$linux" --target kesmar-wine-ports kesmar-sim kesmar_cli_wine_tests
 
 cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_LINUX_TOOLS="$PWD/$linux/tests/windows/host"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_LINUX_BUILD="$PWD/$linux"
 cmake --build "$windows"
 
 # The same prefix the tests name (cmake/WindowsBuild.cmake); one Wine server

@@ -67,7 +67,7 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
     EXPECT_EQ(Causes, Sim.RepliesTaken) << "each accepted reply brings one error cause";
     EXPECT_GT(Ours["exchange_ms"]["median"].get<double>(), 0.0);
     EXPECT_GE(Ours["exchange_ms"]["p99"].get<double>(), Ours["exchange_ms"]["median"].get<double>());
-    EXPECT_TRUE(std::filesystem::exists(Ours["journal"].get<std::string>()));
+    EXPECT_TRUE(std::filesystem::exists(HostPath(Ours["journal"].get<std::string>()))) << Ours["journal"];
   }
   // Each fault shows where it was armed.
   EXPECT_EQ(PortOf(Summary, 11)["failed"]["no-reply"], 1);
@@ -79,11 +79,12 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
 
 TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
   for (unsigned Port : {14u, 15u}) StartSim(Port);
-  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence",
-                                 "status, dispense-upper 1, test-lower"});
+  const std::unique_ptr<TChildProcess> Process = StartCli(
+      {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence", "status, dispense-upper 1, test-lower"});
+  TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "COM15  cycle")) << "no progress line";
   Cli.Signal(SIGINT);
-  const std::string Summary = Cli.RemainingOutput();
+  const std::string Summary = LinuxText(Cli.RemainingOutput());
   EXPECT_EQ(Cli.Wait(10s), std::optional<int>(130));
   EXPECT_NE(Cli.ErrorOutput().find("stopping after the exchanges that run"), std::string::npos);
   const nlohmann::json Parsed = nlohmann::json::parse(Summary);
@@ -105,7 +106,9 @@ TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
 TEST_F(CliTest, ASecondCtrlCEndsAtOnceInTheMiddleOfALongWait) {
   // ACKs the frame and never replies: the driver waits three times 61 s.
   StartSim(16, {"--silent", "1"});
-  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCli({"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
+  TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "now status: waiting for the reply, attempt 1 of 3, "))
       << "the progress line tells the step and the time left";
   Cli.Signal(SIGINT);

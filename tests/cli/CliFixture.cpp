@@ -24,6 +24,7 @@ CliTest::CliTest() {
 }
 
 CliTest::~CliTest() {
+  for (const auto& Sim : Sims) LeavePort(Sim.first);
   Sims.clear();
   if (FSavedStateHome)
     ::setenv("XDG_STATE_HOME", FSavedStateHome->c_str(), 1);
@@ -41,11 +42,14 @@ std::string CliTest::StartSim(unsigned Port, std::vector<std::string> Arguments)
     ADD_FAILURE() << "kesmar-sim printed: " << Line.value_or("nothing");
     return {};
   }
-  return Line->substr(Prefix.size());
+  const std::string Device = Line->substr(Prefix.size());
+  ReachPort(Port, Device);
+  return Device;
 }
 
 TSimStats CliTest::StopSim(unsigned Port) {
   TSimProcess& Sim = *Sims.at(Port);
+  LeavePort(Port);
   Sim.Signal(SIGINT);
   EXPECT_EQ(Sim.Wait(5s), std::optional<int>(0)) << Sim.ErrorOutput();
   const std::string Output = Sim.RemainingOutput();
@@ -65,11 +69,11 @@ TSimStats CliTest::StopSim(unsigned Port) {
 }
 
 TCliRun CliTest::RunCli(const std::vector<std::string>& Arguments, std::chrono::milliseconds Timeout) {
-  TChildProcess Cli(KESMAR_CLI, Arguments);
+  const std::unique_ptr<TChildProcess> Cli = StartCli(Arguments);
   TCliRun Run;
   // Read to the end first, so that a full pipe never holds the program up.
-  Run.Out = Cli.RemainingOutput();
-  Run.Status = Cli.Wait(Timeout).value_or(-1);
-  Run.Err = Cli.ErrorOutput();
+  Run.Out = LinuxText(Cli->RemainingOutput());
+  Run.Status = Cli->Wait(Timeout).value_or(-1);
+  Run.Err = LinuxText(Cli->ErrorOutput());
   return Run;
 }

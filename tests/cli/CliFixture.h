@@ -1,6 +1,7 @@
 #pragma once
 // kesmar-cli and kesmar-sim run as programs, in a throw-away port map and
-// state folder (the journals go there).
+// state folder (the journals go there). The same tests run the Windows
+// kesmar-cli under Wine (CliProgram.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CliProgram.h"
 #include "SimProcess.h"
 #include "TemporaryConfigHome.h"
 
@@ -34,6 +36,10 @@ class CliTest : public testing::Test {
   std::string StartSim(unsigned Port, std::vector<std::string> Arguments = {});
   // Stops it as Ctrl+C does and reads its --stats line.
   TSimStats StopSim(unsigned Port);
+  // Starts kesmar-cli and leaves it running.
+  std::unique_ptr<TChildProcess> StartCli(const std::vector<std::string>& Arguments) {
+    return StartCliProgram(Arguments);
+  }
   // Runs kesmar-cli to its end.
   TCliRun RunCli(const std::vector<std::string>& Arguments,
                  std::chrono::milliseconds Timeout = std::chrono::seconds(60));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "CliFixture.h"
 #include "LogLine.h"
@@ -111,6 +112,8 @@ TEST_F(CliTest, JsonLinesParseAndMatchTheTextLines) {
   for (const std::string& Line : Json.OutLines()) {
     const nlohmann::json Object = nlohmann::json::parse(Line);  // throws on a line that is not JSON
     ASSERT_TRUE(Object.contains("time") && Object["time"].is_string()) << Line;
+    static const std::regex LocalTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
+    EXPECT_TRUE(std::regex_match(Object["time"].get<std::string>(), LocalTime)) << Line;
     EXPECT_EQ(Object["port"], kPort);
     if (Object["type"] == "command") {
       CommandObjects.push_back(Object);

@@ -1,0 +1,85 @@
+// kesmar-cli ports on Linux: the COM port map's entries, then the serial
+// devices no entry reaches, with the line that would map one.
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "ComPortMap.h"
+#include "ComPortName.h"
+#include "ExitStatus.h"
+#include "PortDiagnosis.h"
+#include "PortTable.h"
+#include "PortsReport.h"
+#include "SerialDevices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The port numbers the map has an entry for: com1 to com255.
+std::vector<unsigned> MappedPorts(const std::string& Directory) {
+  std::vector<unsigned> Ports;
+  std::error_code Error;
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Directory, Error)) {
+    const std::string Name = Entry.path().filename().string();
+    if (!Name.starts_with("com")) continue;
+    if (const std::optional<uint8_t> Port = ParseComPortNumber(std::string_view(Name).substr(3))) Ports.push_back(*Port);
+  }
+  std::sort(Ports.begin(), Ports.end());
+  return Ports;
+}
+
+// The lowest number that neither has a map entry nor reaches a device of its own.
+unsigned FreePortNumber(const std::vector<unsigned>& Mapped) {
+  for (unsigned Port = 1; Port <= 255; ++Port) {
+    std::error_code Error;
+    if (std::find(Mapped.begin(), Mapped.end(), Port) == Mapped.end() && !fs::exists(ComPortFallbackDevice(Port), Error))
+      return Port;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int PrintPorts(std::ostream& Out) {
+  const std::string Directory = ComPortMapDirectory();
+  const std::vector<unsigned> Mapped = MappedPorts(Directory);
+  Out << "COM port map: " << (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory) << "\n";
+  std::set<std::string> Reached;
+  if (Mapped.empty()) {
+    Out << "  no port is mapped\n";
+  } else {
+    PrintPortTableHeader(Out);
+  }
+  for (unsigned Port : Mapped) {
+    const TPortDiagnosis Diagnosis = DiagnosePort(Port);
+    if (!Diagnosis.Device.empty()) Reached.insert(Diagnosis.Device);
+    PrintPortLine(Diagnosis, Out);
+  }
+
+  Out << "\nSerial devices no COM number maps:\n";
+  const unsigned Free = FreePortNumber(Mapped);
+  bool Any = false;
+  for (const TSerialDeviceName& Device : ListSerialDevices()) {
+    if (Reached.count(Device.Device)) continue;
+    Any = true;
+    const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
+    Out << "  " << Name << (Device.ById.empty() ? "" : " (" + Device.Device + ")") << "\n";
+    if (Device.Device.starts_with("/dev/ttyS") && Device.ById.empty()) {
+      const std::string Number = Device.Device.substr(9);
+      if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit) &&
+          std::find(Mapped.begin(), Mapped.end(), std::stoul(Number) + 1) == Mapped.end()) {
+        Out << "    is COM" << std::stoul(Number) + 1 << " without a map entry\n";
+        continue;
+      }
+    }
+    if (Free != 0 && !Directory.empty())
+      Out << "    map it as COM" << Free << ": mkdir -p " << Directory << " && ln -s " << Name << " "
+          << ComPortMapEntry(Directory, Free) << "\n";
+  }
+  if (!Any) Out << "  none\n";
+  Out << std::flush;
+  return ExitStatus::kGood;
+}
+

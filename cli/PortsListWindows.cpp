@@ -1,0 +1,73 @@
+// kesmar-cli ports on Windows: the COM ports the machine knows, as Device
+// Manager lists them. Drivers name theirs under the registry's serial device
+// map; the system's device names add any that a driver left out there.
+#include <windows.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "ComPortName.h"
+#include "ExitStatus.h"
+#include "PortDiagnosis.h"
+#include "PortTable.h"
+#include "PortsReport.h"
+#include "WindowsText.h"
+
+namespace {
+
+// Port number → the device a driver gave for it ("\Device\Serial0").
+using TComPorts = std::map<unsigned, std::string>;
+
+void AddPort(TComPorts& Ports, const std::wstring& Name, const std::string& Device) {
+  if (!Name.starts_with(L"COM")) return;
+  if (const std::optional<uint8_t> Number = ParseComPortNumber(Narrow(Name.substr(3)))) Ports.emplace(*Number, Device);
+}
+
+void AddRegisteredPorts(TComPorts& Ports) {
+  HKEY Map = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &Map) != ERROR_SUCCESS)
+    return;
+  for (DWORD Index = 0;; ++Index) {
+    wchar_t Device[256], Name[64];
+    DWORD DeviceLength = std::size(Device), NameBytes = sizeof Name - sizeof(wchar_t), Type = 0;
+    const LSTATUS Status = RegEnumValueW(Map, Index, Device, &DeviceLength, nullptr, &Type,
+                                         reinterpret_cast<BYTE*>(Name), &NameBytes);
+    if (Status == ERROR_NO_MORE_ITEMS) break;
+    if (Status != ERROR_SUCCESS || Type != REG_SZ) continue;
+    Name[NameBytes / sizeof(wchar_t)] = L'\0';
+    AddPort(Ports, Name, Narrow(Device));
+  }
+  RegCloseKey(Map);
+}
+
+void AddDosDevicePorts(TComPorts& Ports) {
+  std::wstring Names(64 * 1024, L'\0');
+  const DWORD Length = QueryDosDeviceW(nullptr, Names.data(), static_cast<DWORD>(Names.size()));
+  for (size_t Start = 0; Start < Length && Names[Start] != L'\0';) {
+    const std::wstring Name(Names.c_str() + Start);
+    AddPort(Ports, Name, "");
+    Start += Name.size() + 1;
+  }
+}
+
+}  // namespace
+
+int PrintPorts(std::ostream& Out) {
+  TComPorts Ports;
+  AddRegisteredPorts(Ports);
+  AddDosDevicePorts(Ports);
+  Out << "COM ports of this machine:\n";
+  if (Ports.empty()) {
+    Out << "  none; plug the adapter in and look for it in Device Manager\n" << std::flush;
+    return ExitStatus::kGood;
+  }
+  PrintPortTableHeader(Out);
+  for (const auto& [Number, Device] : Ports) {
+    TPortDiagnosis Diagnosis = DiagnosePort(Number);
+    if (Diagnosis.Device.empty()) Diagnosis.Device = Device;
+    PrintPortLine(Diagnosis, Out);
+  }
+  Out << std::flush;
+  return ExitStatus::kGood;
+}
