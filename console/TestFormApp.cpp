@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QUrl>
 #include <cstdio>
-#include <stdexcept>
 
 #include "ErrorBox.h"
+#include "JournalMenu.h"
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "WindowIcon.h"
@@ -214,13 +213,8 @@ void TForm1::OpenJournalFolderClick(QObject*) {
 }
 
 void TForm1::SaveLogAsClick(QObject*) {
-  const QString Path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал как"),
-                                                    QDir::home().filePath(QStringLiteral("kesmar-log.txt")));
+  const QString Path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveLogTitle),
+                                                    QDir::home().filePath(QString::fromUtf8(kSavedLogName)));
   if (Path.isEmpty()) return;
-  // Written aside and put in place whole: a failed save leaves an existing
-  // file as it was.
-  QSaveFile File(Path);
-  const QByteArray Text = MemoMessages->toPlainText().toUtf8() + '\n';
-  if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size() || !File.commit())
-    throw std::runtime_error(("Не удалось сохранить журнал в " + Path + ": " + File.errorString()).toStdString());
+  SaveLog(Path.toStdString(), MemoMessages->toPlainText().toStdString());
 }

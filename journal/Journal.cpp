@@ -1,45 +1,27 @@
 #include "Journal.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 #endif
 
+#include "SystemFile.h"
+
 namespace {
 
 #ifdef _WIN32
-int OpenNew(const std::filesystem::path& Path) {
-  return ::_wopen(Path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
-}
-long WriteSome(int File, const char* Bytes, size_t Count) {
-  return ::_write(File, Bytes, static_cast<unsigned>(Count));
-}
-void CutTo(int File, long long Size) { ::_chsize_s(File, Size); }
-void CloseFile(int File) { ::_close(File); }
 std::tm LocalTime(std::time_t Seconds) {
   std::tm Parts{};
   ::localtime_s(&Parts, &Seconds);
   return Parts;
 }
 #else
-int OpenNew(const std::filesystem::path& Path) {
-  return ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-}
-long WriteSome(int File, const char* Bytes, size_t Count) { return ::write(File, Bytes, Count); }
-void CutTo(int File, long long Size) { [[maybe_unused]] const int Cut = ::ftruncate(File, Size); }
-void CloseFile(int File) { ::close(File); }
 std::tm LocalTime(std::time_t Seconds) {
   std::tm Parts{};
   ::localtime_r(&Seconds, &Parts);
@@ -93,7 +75,7 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
   for (int Try = 1; Try <= kMaxNameTries; ++Try) {
     const std::filesystem::path Candidate = FFolder / (Base + (Try > 1 ? std::string("-").append(std::to_string(Try)) : "") + ".log");
-    FFile = OpenNew(Candidate);
+    FFile = OpenNewFile(Candidate, true);
     if (FFile >= 0) {
       FPath = Candidate;
       return;
@@ -137,18 +119,13 @@ void TJournal::Append(const char* Marker, const std::string& Text) {
   if (FFile < 0) return;
   // Stamped under the lock, so the times rise with the lines' order.
   const std::string Entry = Stamp() + Marker + Text + '\n';
-  for (size_t Done = 0; Done < Entry.size();) {
-    const long Wrote = WriteSome(FFile, Entry.data() + Done, Entry.size() - Done);
-    if (Wrote < 0 && errno == EINTR) continue;
-    if (Wrote <= 0) {
-      const int Error = Wrote < 0 ? errno : ENOSPC;
-      // A line cut short could show a wrong figure ("Withdraw:1" of 12):
-      // the journal keeps whole lines only.
-      if (Done > 0) CutTo(FFile, FSize);
-      Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
-      return;
-    }
-    Done += static_cast<size_t>(Wrote);
+  if (size_t Done = 0; !WriteAll(FFile, Entry.data(), Entry.size(), Done)) {
+    const int Error = errno;
+    // A line cut short could show a wrong figure ("Withdraw:1" of 12):
+    // the journal keeps whole lines only.
+    if (Done > 0) CutTo(FFile, FSize);
+    Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
+    return;
   }
   FSize += static_cast<long long>(Entry.size());
 }

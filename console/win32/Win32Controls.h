@@ -34,6 +34,8 @@ enum TControlId : int {
   IdStatusLine,
   IdMenuMail,
   IdMenuAboutDeveloper1,
+  IdMenuOpenJournalFolder,
+  IdMenuSaveLogAs,
 };
 
 enum class TControlKind { Button, Edit, CountEdit, Memo, Label };

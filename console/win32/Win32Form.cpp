@@ -1,8 +1,13 @@
 #include "Win32Form.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "JournalMenu.h"
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "Win32ErrorBox.h"
@@ -21,8 +26,9 @@ constexpr const wchar_t* kWebPage = L"" KESMAR_WEB_PAGE;
 constexpr UINT kShowLogLines = WM_APP + 2;
 constexpr UINT kShowStatus = WM_APP + 3;
 
-// The menu's "Инфо" drop-down is its first item.
+// The menu bar's drop-downs: "Инфо", then "Журнал".
 constexpr UINT kInfoMenuPosition = 0;
+constexpr UINT kJournalMenuPosition = 1;
 
 // Tab moves the focus on, also out of the log, as in the other controls.
 LRESULT CALLBACK MemoProc(HWND Memo, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR) {
@@ -112,8 +118,12 @@ HMENU TForm1::CreateMainMenu() const {
     MailCaption += *Letter == L'&' ? std::wstring(L"&&") : std::wstring(1, *Letter);
   AppendMenuW(Info, MF_STRING, IdMenuMail, MailCaption.c_str());
   AppendMenuW(Info, MF_STRING, IdMenuAboutDeveloper1, L"О разработчике");
+  const HMENU Journal = CreatePopupMenu();
+  AppendMenuW(Journal, MF_STRING, IdMenuOpenJournalFolder, L"Открыть папку журнала");
+  AppendMenuW(Journal, MF_STRING, IdMenuSaveLogAs, L"Сохранить журнал как…");
   const HMENU Main = CreateMenu();
   AppendMenuW(Main, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(Info), L"Инфо");
+  AppendMenuW(Main, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(Journal), L"Журнал");
   return Main;
 }
 
@@ -245,6 +255,10 @@ void TForm1::OnCommand(int Id) {
       return Invoke(&TForm1::AboutDeveloper1Click);
     case IdMenuMail:
       return Invoke(&TForm1::MailClick);
+    case IdMenuOpenJournalFolder:
+      return Invoke(&TForm1::OpenJournalFolderClick);
+    case IdMenuSaveLogAs:
+      return Invoke(&TForm1::SaveLogAsClick);
   }
 }
 
@@ -345,6 +359,30 @@ void TForm1::MailClick() {
 
 void TForm1::AboutDeveloper1Click() { ShellExecuteW(FWindow, L"open", kWebPage, nullptr, nullptr, SW_SHOW); }
 
+void TForm1::OpenJournalFolderClick() {
+  ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TForm1::SaveLogAsClick() {
+  // Proposed in the operator's home folder, as the Qt window does.
+  std::wstring File = Widen(kSavedLogName);
+  if (const wchar_t* Home = _wgetenv(L"USERPROFILE"); Home != nullptr && *Home != L'\0')
+    File = (std::filesystem::path(Home) / File).wstring();
+  File.resize(32768);  // the longest path Windows allows
+  const std::wstring Title = Widen(kSaveLogTitle);
+  OPENFILENAMEW Dialog{};
+  Dialog.lStructSize = sizeof(Dialog);
+  Dialog.hwndOwner = FWindow;
+  Dialog.lpstrFile = File.data();
+  Dialog.nMaxFile = static_cast<DWORD>(File.size());
+  Dialog.lpstrTitle = Title.c_str();
+  // The save itself says why when the folder is missing or refuses it.
+  Dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameW(&Dialog)) return;  // the operator changed their mind
+  File.resize(File.find(L'\0'));
+  SaveLog(std::filesystem::path(File), FieldText(TFormControl::MemoMessages));
+}
+
 std::string TForm1::FieldText(TFormControl Field) const {
   const HWND Edit = Control(*IdOf(Field));
   std::wstring Text(static_cast<size_t>(GetWindowTextLengthW(Edit)) + 1, L'\0');
@@ -357,7 +395,10 @@ void TForm1::SetEnabled(TFormControl Field, bool Enabled) {
     EnableWindow(Control(*Id), Enabled);
     return;
   }
-  EnableMenuItem(FMenu, kInfoMenuPosition, MF_BYPOSITION | (Enabled ? MF_ENABLED : MF_GRAYED));
+  // The journal's menu is held and given back with the Info menu: together
+  // they are the window's menu.
+  for (const UINT Position : {kInfoMenuPosition, kJournalMenuPosition})
+    EnableMenuItem(FMenu, Position, MF_BYPOSITION | (Enabled ? MF_ENABLED : MF_GRAYED));
   DrawMenuBar(FWindow);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The operator window as a native Win32 window: the message log, the port
-// buttons, the seven command buttons and the "Инфо" menu, with the status
-// line under the client area. Controls, captions, positions, tab order and
+// buttons, the seven command buttons, the "Инфо" menu and the "Журнал"
+// menu, with the status line under the client area. Controls, captions, positions, tab order and
 // start states come from Win32Controls.h; what the handlers do comes from
 // TFormLogic (console/core/), the log lines from LogLine (journal/).
 #include <windows.h>
@@ -44,6 +44,8 @@ class TForm1 final : private TFormView {
   void ButtonPurgeClick();
   void AboutDeveloper1Click();
   void MailClick();
+  void OpenJournalFolderClick();
+  void SaveLogAsClick();
   // Installed as the driver's OnMessage: one log line per report. Safe to
   // call from the thread that runs a driver call.
   void DispenserMessage(int32_t Code, const std::string& Text);

@@ -6,7 +6,7 @@
 set -euo pipefail
 objdump=$1
 shift
-system='^(kernel32|user32|gdi32|comctl32|shell32|advapi32|ole32|oleaut32|msvcrt|ws2_32|setupapi|bcrypt|ucrtbase|api-ms-win-.*)\.dll$'
+system='^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|ole32|oleaut32|msvcrt|ws2_32|setupapi|bcrypt|ucrtbase|api-ms-win-.*)\.dll$'
 status=0
 for program in "$@"; do
   while read -r dll; do

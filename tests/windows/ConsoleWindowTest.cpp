@@ -6,8 +6,12 @@
 // a PNG file for a picture of the window after Init and Status.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <dlgs.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,8 @@ class ConsoleWindow : public testing::Test {
     return Order;
   }
 
+  void AnswerSaveDialog(const std::wstring& Path, bool Replacing = false);
+
   PROCESS_INFORMATION Process{};
   HWND Window = nullptr;
 };
@@ -191,6 +197,104 @@ TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
   EXPECT_TRUE(WaitUntil([&] { return Log() == std::vector<std::string>{"100 : Не задан номер COM порта"}; }))
       << testing::PrintToString(Log());
   EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
+}
+
+// The save dialog of "Сохранить журнал как…", answered as the operator
+// would: Path typed as the file name and OK pressed (and Yes when the dialog
+// asks before it replaces a file), or Cancel when Path is empty.
+void ConsoleWindow::AnswerSaveDialog(const std::wstring& Path, bool Replacing) {
+  PostMessageW(Window, WM_COMMAND, IdMenuSaveLogAs, 0);
+  HWND Dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    Dialog = FindWindowOf(Process.dwProcessId, L"#32770");
+    return Dialog != nullptr && TextOf(Dialog) == L"Сохранить журнал как";
+  })) << "no save dialog";
+  if (Path.empty()) {
+    PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+  } else {
+    // The file name field: a combo box in the newer dialogs, an edit in the older.
+    for (const int Field : {cmb13, edt1})
+      if (const HWND Name = GetDlgItem(Dialog, Field))
+        SendMessageW(Name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Path.c_str()));
+    PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+  }
+  if (Replacing) {
+    HWND Confirm = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (Confirm = FindWindowOf(Process.dwProcessId, L"#32770", Dialog)) != nullptr; }))
+        << "the dialog did not ask before replacing the file";
+    PostMessageW(Confirm, WM_COMMAND, IDYES, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); })) << "the save dialog stayed";
+}
+
+// A fresh folder in the prefix's temporary folder.
+std::wstring FreshFolder() {
+  wchar_t Temporary[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, Temporary);
+  for (unsigned Try = GetTickCount();; ++Try) {
+    const std::wstring Folder = std::wstring(Temporary) + L"kesmar-save-" + std::to_wstring(Try);
+    if (CreateDirectoryW(Folder.c_str(), nullptr)) return Folder;
+  }
+}
+
+std::string Contents(const std::wstring& Path) {
+  std::ifstream File(std::filesystem::path(Path), std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+// The log's lines, each ended by a newline, as a saved log holds them.
+std::string SavedText(const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& Line : Lines) Text += Line + "\n";
+  return Text;
+}
+
+TEST_F(ConsoleWindow, SaveLogAsWritesTheLogAsShownAndReplacesAnOlderSave) {
+  Type(IdEditComPort, L"256");
+  Click(IdButtonComPort);
+  ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }));
+  const std::wstring Path = FreshFolder() + L"\\saved log.txt";
+
+  AnswerSaveDialog(L"");  // the operator changes their mind
+  EXPECT_EQ(GetFileAttributesW(Path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  AnswerSaveDialog(Path);
+  EXPECT_EQ(Contents(Path), SavedText(Log()));
+
+  OpenDispenserPort();
+  Click(IdButtonStatus);
+  ASSERT_TRUE(WaitUntil([&] { return Log().size() > 1 && IsWindowEnabled(Item(IdButtonStatus)); }));
+  AnswerSaveDialog(Path, true);
+  EXPECT_EQ(Contents(Path), SavedText(Log()));
+  EXPECT_EQ(Log().size(), 7u) << "saving logs nothing";
+}
+
+TEST_F(ConsoleWindow, SaveLogAsThatFailsSaysWhy) {
+  const std::wstring Path = FreshFolder() + L"\\no such folder\\log.txt";
+  AnswerSaveDialog(Path);
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  EXPECT_EQ(TextOf(Box), L"Kesmar-console");
+  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), L"Не удалось сохранить журнал в " + Path + L": No such file or directory.");
+  PostMessageW(Box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
+}
+
+// "Открыть папку журнала" hands the journal's folder to the shell, which
+// shows it in a window of its own (Wine's titled by the folder's name).
+TEST_F(ConsoleWindow, OpenJournalFolderShowsTheFolderThroughTheShell) {
+  PostMessageW(Window, WM_COMMAND, IdMenuOpenJournalFolder, 0);
+  HWND Folder = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Folder = FindWindowW(nullptr, L"journal")) != nullptr; }))
+      << "no window shows the journal's folder";
+  DWORD Shell = 0;
+  GetWindowThreadProcessId(Folder, &Shell);
+  EXPECT_NE(Shell, Process.dwProcessId);
+  PostMessageW(Folder, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Folder); }));
+  EXPECT_TRUE(Log().empty());
 }
 
 // Init, then every button with the counts the Linux pseudo-terminal suite

@@ -17,13 +17,14 @@ namespace {
 struct TFoundWindow {
   DWORD Process;
   const wchar_t* Class;
+  HWND Owner;
   HWND Window;
 };
 
 }  // namespace
 
-HWND FindWindowOf(DWORD Process, const wchar_t* Class) {
-  TFoundWindow Found{Process, Class, nullptr};
+HWND FindWindowOf(DWORD Process, const wchar_t* Class, HWND Owner) {
+  TFoundWindow Found{Process, Class, Owner, nullptr};
   EnumWindows(
       [](HWND Window, LPARAM Param) -> BOOL {
         auto& Wanted = *reinterpret_cast<TFoundWindow*>(Param);
@@ -32,6 +33,7 @@ HWND FindWindowOf(DWORD Process, const wchar_t* Class) {
         wchar_t Class[64] = {};
         GetClassNameW(Window, Class, 64);
         if (Owner != Wanted.Process || std::wstring(Class) != Wanted.Class || !IsWindowVisible(Window)) return TRUE;
+        if (Wanted.Owner != nullptr && GetWindow(Window, GW_OWNER) != Wanted.Owner) return TRUE;
         Wanted.Window = Window;
         return FALSE;
       },

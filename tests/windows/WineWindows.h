@@ -10,8 +10,9 @@
 // A window's text, read with WM_GETTEXT (also across processes).
 std::wstring TextOf(HWND Window);
 
-// The visible top-level window of class Class that Process shows, or null.
-HWND FindWindowOf(DWORD Process, const wchar_t* Class);
+// The visible top-level window of class Class that Process shows, or null;
+// with Owner, only one that Owner owns (a box a dialog shows).
+HWND FindWindowOf(DWORD Process, const wchar_t* Class, HWND Owner = nullptr);
 
 // A path from the Linux side (ctest) as Wine's Z: drive shows it; empty for
 // null.
