@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-extra
   dpkg-dev desktop-file-utils lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64
+  librsvg2-bin icoutils
   libcli11-dev nlohmann-json3-dev
 )
 

@@ -11,6 +11,7 @@
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "Win32ErrorBox.h"
+#include "Win32Resources.h"
 #include "WindowsText.h"
 
 TForm1* Form1 = nullptr;
@@ -87,7 +88,10 @@ TForm1::TForm1(HINSTANCE Instance) {
   Class.lpfnWndProc = WindowProc;
   Class.hInstance = Instance;
   Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  Class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  Class.hIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TOVRIN_KESMAR));
+  // The title bar's small icon from the small images, not the large one shrunk.
+  Class.hIconSm = static_cast<HICON>(LoadImageW(Instance, MAKEINTRESOURCEW(IDI_TOVRIN_KESMAR), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   Class.lpszClassName = kWindowClass;
   RegisterClassExW(&Class);

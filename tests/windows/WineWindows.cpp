@@ -49,7 +49,9 @@ std::wstring WinePath(const char* LinuxPath) {
   return Path.starts_with(L"\\") ? L"Z:" + Path : Path;
 }
 
+std::wstring ConsoleProgram() { return WinePath(std::getenv("KESMAR_CONSOLE_EXE")); }
+
 std::wstring ConsoleCommand() {
-  const std::wstring Program = WinePath(std::getenv("KESMAR_CONSOLE_EXE"));
+  const std::wstring Program = ConsoleProgram();
   return Program.empty() ? Program : L"\"" + Program + L"\"";
 }

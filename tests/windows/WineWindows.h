@@ -18,7 +18,9 @@ HWND FindWindowOf(DWORD Process, const wchar_t* Class, HWND Owner = nullptr);
 // null.
 std::wstring WinePath(const char* LinuxPath);
 
-// kesmar-console.exe as KESMAR_CONSOLE_EXE names it, quoted for a command line.
+// kesmar-console.exe as KESMAR_CONSOLE_EXE names it; empty when it names none.
+std::wstring ConsoleProgram();
+// The same, quoted for a command line.
 std::wstring ConsoleCommand();
 
 // Waits until Done holds, up to a generous limit for a loaded machine.
