@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ComPortMap.h"
+#include "ForeignHandleContract.h"
 #include "LinuxSerialService.h"
 #include "PseudoTerminal.h"
 #include "TemporaryConfigHome.h"
@@ -354,24 +355,8 @@ TEST_F(LinuxSerialServiceTest, UnknownOrClosedHandlesFailAtOnce) {
   Service.Close(Closed);
   Service.Close(Closed);
   // The fixture's own slave is a live terminal this service never opened.
-  for (const THandle Handle : {TSerialService::kInvalidHandle, Closed, Pty.Slave(), 4242}) {
-    SCOPED_TRACE(Handle);
-    TLineSettings Settings;
-    uint32_t Count = 7;
-    uint8_t Byte = 0x15;
-    EXPECT_FALSE(Service.SetupQueues(Handle, 256, 256));
-    EXPECT_FALSE(Service.GetLineSettings(Handle, Settings));
-    EXPECT_FALSE(Service.SetLineSettings(Handle, kLine));
-    EXPECT_FALSE(Service.SetTimeouts(Handle, kPortTimeouts));
-    EXPECT_FALSE(Service.ClearErrors(Handle, Count));
-    EXPECT_FALSE(Service.Purge(Handle));
-    EXPECT_FALSE(Service.Write(Handle, &Byte, 1, Count));
-    EXPECT_EQ(Count, 0u);
-    Count = 7;
-    EXPECT_FALSE(Service.Read(Handle, &Byte, 1, Count));
-    EXPECT_EQ(Count, 0u);
-    Service.Close(Handle);
-  }
+  for (const THandle Handle : {TSerialService::kInvalidHandle, Closed, Pty.Slave(), 4242})
+    ExpectEveryCallFailsOn(Service, Handle);
 }
 
 }  // namespace

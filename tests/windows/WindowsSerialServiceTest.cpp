@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ForeignHandleContract.h"
 #include "WindowsSerialService.h"
 #include "WindowsTestPorts.h"
 
@@ -88,21 +89,8 @@ TEST_F(WindowsSerialService, RefusesNamesThatAreNoPortAndPortsThatAreNotThere) {
 TEST_F(WindowsSerialService, EveryCallOnAHandleItDidNotOpenFails) {
   const THandle Closed = OpenConfigured();
   Service.Close(Closed);
-  for (const THandle Handle : {Closed, TSerialService::kInvalidHandle, THandle{12345}}) {
-    SCOPED_TRACE(Handle);
-    TLineSettings Settings;
-    uint32_t Count = 0;
-    uint8_t Byte = 0;
-    EXPECT_FALSE(Service.SetupQueues(Handle, 256, 256));
-    EXPECT_FALSE(Service.GetLineSettings(Handle, Settings));
-    EXPECT_FALSE(Service.SetLineSettings(Handle, kLine));
-    EXPECT_FALSE(Service.SetTimeouts(Handle, kPortTimeouts));
-    EXPECT_FALSE(Service.ClearErrors(Handle, Count));
-    EXPECT_FALSE(Service.Purge(Handle));
-    EXPECT_FALSE(Service.Write(Handle, &Byte, 1, Count));
-    EXPECT_FALSE(Service.Read(Handle, &Byte, 1, Count));
-    Service.Close(Handle);
-  }
+  for (const THandle Handle : {Closed, TSerialService::kInvalidHandle, THandle{12345}})
+    ExpectEveryCallFailsOn(Service, Handle);
 }
 
 TEST_F(WindowsSerialService, LineRunsAt9600EightNoneOneWithoutFlowControl) {
