@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "ComPortMap.h"
 #include "LineTermios.h"
@@ -39,6 +41,13 @@ void WaitOut(std::optional<TSteadyTime> Deadline) {
     ::poll(nullptr, 0, PollTimeoutMs(Deadline, Moment));
 }
 
+// The time Count bytes take on the line: a start bit, eight data bits and a
+// stop bit each.
+std::chrono::nanoseconds LineTime(uint32_t Count, uint32_t BaudRate) {
+  constexpr uint64_t kBitsPerByte = 10;
+  return std::chrono::nanoseconds(uint64_t{Count} * kBitsPerByte * 1'000'000'000 / std::max<uint32_t>(BaudRate, 1));
+}
+
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // A pseudo-terminal has no modem lines: there is nothing to raise or drop.
@@ -65,7 +74,7 @@ TSerialService::THandle TLinuxSerialService::Open(const std::string& DeviceName)
   TSerialDevice Device = TSerialDevice::Open(Route.Path);
   if (!Device.IsOpen()) return kInvalidHandle;
   const THandle Handle = Device.Descriptor();
-  FPorts[Handle] = TPort{std::move(Device), TTimeouts{}};
+  FPorts.insert_or_assign(Handle, TPort(std::move(Device)));
   return Handle;
 }
 
@@ -93,6 +102,7 @@ bool TLinuxSerialService::SetLineSettings(THandle Handle, const TLineSettings& S
   termios Terminal{};
   if (!Find(Handle) || ::tcgetattr(Handle, &Terminal) != 0) return false;
   if (!ApplyLineSettings(Terminal, Settings) || ::tcsetattr(Handle, TCSANOW, &Terminal) != 0) return false;
+  Find(Handle)->BaudRate = Settings.BaudRate;
   int Raise = 0;
   int Drop = 0;
   ((Settings.Flags & TLineFlag::DtrOn) != 0 ? Raise : Drop) |= TIOCM_DTR;
@@ -158,6 +168,14 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
       Read += static_cast<uint32_t>(Result);
       LastByte = Now();
       Readable = false;
+      // The rest of a reply follows at the line's pace. Letting it come and
+      // taking it in one read spares a wake at every byte; the read ends no
+      // later, since it waits for all its bytes or a time-out anyway.
+      if (Read < Count) {
+        const TSteadyTime RestCome = *LastByte + LineTime(Count - Read, Port->BaudRate);
+        const std::optional<TSteadyTime> Deadline = ReadDeadline(Port->Timeouts, Count, Start, LastByte);
+        std::this_thread::sleep_until(Deadline ? std::min(*Deadline, RestCome) : RestCome);
+      }
       continue;
     }
     if (Result < 0 && errno == EINTR) continue;

@@ -22,8 +22,10 @@ class TLinuxSerialService final : public TSerialService {
 
  private:
   struct TPort {
+    explicit TPort(TSerialDevice Opened) : Device(std::move(Opened)) {}
     TSerialDevice Device;
-    TTimeouts Timeouts;
+    TTimeouts Timeouts{};
+    uint32_t BaudRate = 9600;  // as the line was last set
   };
   TPort* Find(THandle Handle);
 
