@@ -23,7 +23,7 @@ int Remaining(TSteady::time_point Deadline) {
 
 }  // namespace
 
-TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::string>& Arguments) {
+TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::string>& Arguments, int ErrorTo) {
   int Out[2], Err[2];
   if (::pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (::pipe2(Err, O_CLOEXEC) != 0) {
@@ -34,7 +34,7 @@ TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&Actions, Err[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&Actions, ErrorTo >= 0 ? ErrorTo : Err[1], STDERR_FILENO);
   std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
   for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
   Argv.push_back(nullptr);

@@ -9,7 +9,9 @@
 
 class TChildProcess {
  public:
-  TChildProcess(const std::string& Program, const std::vector<std::string>& Arguments);
+  // ErrorTo, when given, becomes its standard error (a terminal, say) in
+  // place of a pipe; ReadErrorLine and ErrorOutput then see nothing.
+  TChildProcess(const std::string& Program, const std::vector<std::string>& Arguments, int ErrorTo = -1);
   ~TChildProcess();  // kills it if it still runs
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
