@@ -297,6 +297,38 @@ TEST_F(ConsoleWindow, OpenJournalFolderShowsTheFolderThroughTheShell) {
   EXPECT_TRUE(Log().empty());
 }
 
+// A window whose journal cannot be made: %LOCALAPPDATA% names a file.
+class ConsoleWindowWithoutJournal : public ConsoleWindow {
+ protected:
+  void SetUp() override {
+    const std::wstring Folder = FreshFolder();
+    NotAFolder = Folder + L"\\not a folder";
+    CloseHandle(CreateFileW(NotAFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    wchar_t Old[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"LOCALAPPDATA", Old, MAX_PATH) > 0) OldLocalAppData = Old;
+    // The program started in SetUp inherits it.
+    SetEnvironmentVariableW(L"LOCALAPPDATA", NotAFolder.c_str());
+    ConsoleWindow::SetUp();
+  }
+  void TearDown() override {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", OldLocalAppData.empty() ? nullptr : OldLocalAppData.c_str());
+    ConsoleWindow::TearDown();
+  }
+
+  std::wstring NotAFolder;
+  std::wstring OldLocalAppData;
+};
+
+// The status line says why, as in the Qt window; the commands run all the same.
+TEST_F(ConsoleWindowWithoutJournal, StatusLineSaysTheJournalStoppedAndCommandsRun) {
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(Item(IdStatusLine)).starts_with(L"Journal stopped: "); }))
+      << Narrow(TextOf(Item(IdStatusLine)));
+  OpenDispenserPort();
+  Click(IdButtonStatus);
+  EXPECT_TRUE(WaitUntil([&] { return Log().size() == 6 && IsWindowEnabled(Item(IdButtonStatus)); }))
+      << testing::PrintToString(Log());
+}
+
 // Init, then every button with the counts the Linux pseudo-terminal suite
 // uses: the log reads line for line what the driver reported there.
 TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
