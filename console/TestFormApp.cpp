@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
@@ -97,6 +98,9 @@ void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
   Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
   Logic.FormCreate(*Dispenser);
+  auto* DeviceWatch = new QTimer(this);
+  connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
+  DeviceWatch->start(kDeviceWatchInterval);
 }
 
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {

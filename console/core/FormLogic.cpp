@@ -31,13 +31,16 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
   // The controls look as they act: nothing takes a click until the call ends.
   // The log stays as it is, so that its lines stay readable while they come.
   FView.RememberFocus();
+  FCommandRunning = true;
   for (const TFormControl Control : kFormControls)
     if (Control != TFormControl::MemoMessages) FView.SetEnabled(Control, false);
   UpdateStatus([Command](TStatusLine& Status) { Status.CommandStarted(Command); });
   auto End = [this] {
+    FCommandRunning = false;
     ShowState();
     FView.RestoreFocus();
     const bool Gone = DeviceGone();
+    FGoneShown = Gone;
     UpdateStatus([Gone](TStatusLine& Status) {
       Status.CommandEnded();
       if (Gone) Status.PortGone();
@@ -62,6 +65,13 @@ uint8_t TFormLogic::CountFrom(TFormControl Field) const {
 bool TFormLogic::DeviceGone() const {
   if (FState != TFormState::PortOpen || FOpenedDevice.empty()) return false;
   return DescribePort(FDriver->FPortNumber).Device != FOpenedDevice;
+}
+
+void TFormLogic::WatchDevice() {
+  // A command in progress says for itself how it went when it ends.
+  if (FCommandRunning || FGoneShown || !DeviceGone()) return;
+  FGoneShown = true;
+  UpdateStatus([](TStatusLine& Status) { Status.PortGone(); });
 }
 
 void TFormLogic::ButtonComPortClick() {

@@ -3,6 +3,7 @@
 // order of actions, the two states, holding the controls while a command
 // runs, and the status line. The Qt window and the Win32 window each
 // implement TFormView and forward their handlers here.
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ class TFormView {
   virtual void ShowStatus(const std::string& Text) = 0;
 };
 
+// How often a window has TFormLogic look for its device between commands.
+inline constexpr std::chrono::milliseconds kDeviceWatchInterval{1000};
+
 class TFormLogic {
  public:
   explicit TFormLogic(TFormView& View);
@@ -51,6 +55,12 @@ class TFormLogic {
   void ButtonUpperLowerClick();
   void ButtonPurgeClick();
 
+  // Looks, between commands, whether the open port's device is still there,
+  // and says in the status line when it has gone (unplugged, its virtual
+  // dispenser ended) without waiting for the next command to fail. Each
+  // window calls it every kDeviceWatchInterval.
+  void WatchDevice();
+
   TFormState State() const { return FState; }
   // A notice for the status line (the journal stopped, say); it stays until
   // the next command begins. Safe from any thread.
@@ -69,6 +79,8 @@ class TFormLogic {
   TDispenser* FDriver = nullptr;
   TFormState FState = TFormState::PortClosed;
   std::string FOpenedDevice;  // where the port led when "Init" opened it
+  bool FCommandRunning = false;
+  bool FGoneShown = false;
   std::mutex FStatusLock;
   TStatusLine FStatus;
 };

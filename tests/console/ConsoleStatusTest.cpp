@@ -97,6 +97,7 @@ class TConsoleStatusTest : public QObject {
   void InitFailureSaysWhy_data();
   void InitFailureSaysWhy();
   void DeviceLostBetweenTwoCommands();
+  void DeviceLostWhileIdleShowsWithoutAClick();
   void ErrorBoxFitsTheScreen_data();
   void ErrorBoxFitsTheScreen();
   void DesignedSizeIsTheMinimum();
@@ -287,6 +288,20 @@ void TConsoleStatusTest::DeviceLostBetweenTwoCommands() {
   // Still gone after the next command: nothing leads back to "Init".
   QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
   QVERIFY(Status().endsWith(QStringLiteral("the device is gone; restart the console to reconnect")));
+}
+
+void TConsoleStatusTest::DeviceLostWhileIdleShowsWithoutAClick() {
+  MakeWindow();
+  PressInit(QStringLiteral("2"));
+  const QString Opened = QStringLiteral("COM2 → ") + QString::fromStdString(FDevice->SlavePath());
+  const QString Log = LogText();
+  // A quiet second or two with the device there changes nothing.
+  QTest::qWait(2 * kDeviceWatchInterval.count() + 200);
+  QCOMPARE(Status(), Opened);
+  FDevice->Stop();
+  QTRY_COMPARE_WITH_TIMEOUT(Status(), Opened + QStringLiteral(": the device is gone; restart the console to reconnect"),
+                            5 * kDeviceWatchInterval.count());
+  QCOMPARE(LogText(), Log);  // the log holds the driver's lines alone
 }
 
 void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
