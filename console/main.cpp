@@ -27,6 +27,21 @@ bool DisplayNamed(int argc, char* argv[]) {
   return false;
 }
 
+// Qt gives up with an abort, a core and the advice to reinstall when the
+// display it was told to use cannot be reached. Its own warnings above say
+// why; the operator gets one plain line and status 1 after them.
+QtMessageHandler QtMessages = nullptr;
+
+void StartMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+  if (Type != QtFatalMsg) return QtMessages(Type, Context, Text);
+  std::string Named;
+  for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (Set(Name)) Named += std::string(Named.empty() ? "" : ", ") + Name + "=" + std::getenv(Name);
+  std::fprintf(stderr, "kesmar-console: the window cannot be shown: the display could not be used (%s)\n",
+               Named.empty() ? "as named on the command line" : Named.c_str());
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,7 +53,9 @@ int main(int argc, char* argv[]) {
     std::fputs("kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
     return 1;
   }
+  QtMessages = qInstallMessageHandler(StartMessage);
   QApplication Application(argc, argv);
+  qInstallMessageHandler(QtMessages);
   // Docks match the window to the desktop entry, and show its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tovrin-kesmar"));
   // Owned here and destroyed when the message loop has ended. Closing it by

@@ -98,6 +98,7 @@ class TConsoleStatusTest : public QObject {
   void InitFailureSaysWhy();
   void DeviceLostBetweenTwoCommands();
   void DeviceLostWhileIdleShowsWithoutAClick();
+  void UnreachableDisplayEndsWithOnePlainLine();
   void ErrorBoxFitsTheScreen_data();
   void ErrorBoxFitsTheScreen();
   void DesignedSizeIsTheMinimum();
@@ -368,6 +369,23 @@ void TConsoleStatusTest::OptionsAndNoDisplay_data() {
   QTest::newRow("no display") << "" << 1 << ""
                               << "kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
                                  "not set)\n";
+}
+
+void TConsoleStatusTest::UnreachableDisplayEndsWithOnePlainLine() {
+  QProcess Program;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  for (const char* Name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) Environment.remove(QString::fromLatin1(Name));
+  Environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":197"));  // no server behind it
+  Program.setProcessEnvironment(Environment);
+  Program.start(QStringLiteral(KESMAR_CONSOLE_PROGRAM), QStringList());
+  QVERIFY(Program.waitForFinished(10000));
+  QCOMPARE(Program.exitStatus(), QProcess::NormalExit);  // no abort, no core
+  QCOMPARE(Program.exitCode(), 1);
+  const QString Error = QString::fromUtf8(Program.readAllStandardError());
+  QVERIFY2(Error.contains(QStringLiteral(":197")), qPrintable(Error));  // Qt's own reason comes first
+  QVERIFY2(Error.endsWith(QStringLiteral(
+               "kesmar-console: the window cannot be shown: the display could not be used (DISPLAY=:197)\n")),
+           qPrintable(Error));
 }
 
 void TConsoleStatusTest::OptionsAndNoDisplay() {
