@@ -26,6 +26,8 @@ constexpr const wchar_t* kWebPage = L"" KESMAR_WEB_PAGE;
 // Posted by whichever thread has new log lines or a new status line.
 constexpr UINT kShowLogLines = WM_APP + 2;
 constexpr UINT kShowStatus = WM_APP + 3;
+// Looks for the open port's device between commands.
+constexpr UINT_PTR kDeviceWatchTimer = 1;
 
 // The menu bar's drop-downs: "Инфо", then "Журнал".
 constexpr UINT kInfoMenuPosition = 0;
@@ -215,6 +217,12 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     case kShowStatus:
       ShowStatusText();
       return 0;
+    case WM_TIMER:
+      if (WParam == kDeviceWatchTimer) {
+        Logic.WatchDevice();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // Held back while a command runs, carried out once it has returned.
       if (Runner.Busy()) {
@@ -282,6 +290,7 @@ void TForm1::FormCreate() {
   Dispenser = new TDispenser();
   Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
   Logic.FormCreate(*Dispenser);
+  SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
