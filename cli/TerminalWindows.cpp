@@ -11,14 +11,27 @@ namespace {
 
 HANDLE ErrorHandle() { return GetStdHandle(STD_ERROR_HANDLE); }
 
+// The console as the program found it: its code page and its mode belong to
+// the command prompt the program was started from, which gets them back.
+UINT FoundCodePage = 0;
+DWORD FoundMode = 0;
+bool ModeChanged = false;
+
+void RestoreConsole() {
+  if (FoundCodePage != 0) SetConsoleOutputCP(FoundCodePage);
+  if (ModeChanged) SetConsoleMode(ErrorHandle(), FoundMode);
+}
+
 }  // namespace
 
 void PrepareTerminal() {
   // The log's Russian texts are UTF-8; the console shows them as such.
-  SetConsoleOutputCP(CP_UTF8);
-  DWORD Mode = 0;
-  if (GetConsoleMode(ErrorHandle(), &Mode))
-    SetConsoleMode(ErrorHandle(), Mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  FoundCodePage = GetConsoleOutputCP();
+  if (FoundCodePage != 0) SetConsoleOutputCP(CP_UTF8);
+  if (GetConsoleMode(ErrorHandle(), &FoundMode))
+    ModeChanged = SetConsoleMode(ErrorHandle(), FoundMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  // At every end but the second Ctrl+C's, which ends the process at once.
+  std::atexit(RestoreConsole);
 }
 
 bool ErrorIsTerminal() {
