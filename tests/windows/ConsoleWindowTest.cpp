@@ -277,7 +277,8 @@ TEST_F(ConsoleWindow, SaveLogAsThatFailsSaysWhy) {
   HWND Box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
   EXPECT_EQ(TextOf(Box), L"Kesmar-console");
-  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), L"Не удалось сохранить журнал в " + Path + L": No such file or directory.");
+  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)),
+            L"Не удалось сохранить журнал в " + Path + L": No such file or directory.");
   PostMessageW(Box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
 }
@@ -373,6 +374,11 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
     RunAndExpect(Run.Button, Expected);
     if (Run.Button == IdButtonStatus) {
       if (const char* Picture = std::getenv("KESMAR_SCREENSHOT")) {
+        // The command's end gives the controls back one by one: the picture
+        // waits for the last and for the window to be painted.
+        EXPECT_TRUE(
+            WaitUntil([&] { return IsWindowEnabled(Item(IdEditUpper)) && IsWindowEnabled(Item(IdEditLower)); }));
+        RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         RECT Frame{};
         GetWindowRect(Window, &Frame);
         const int Width = Frame.right - Frame.left;
