@@ -71,3 +71,5 @@ void TStatusLine::CommandEnded() {
   FCommand.reset();
   FStep.reset();
 }
+
+std::string JournalStoppedText(const std::string& Why) { return "Journal stopped: " + Why; }

@@ -38,5 +38,8 @@ class TStatusLine {
 // "waiting for the reply, attempt 2 of 3, 45 s left"
 std::string StepText(const TWaitReport& Report);
 
+// The notice of a journal that stopped, Why being the journal's sentence.
+std::string JournalStoppedText(const std::string& Why);
+
 // Why port PortNumber would not open, from what DiagnosePort found.
 std::string InitFailureText(unsigned PortNumber, const TPortDiagnosis& Diagnosis);

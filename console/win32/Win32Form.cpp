@@ -10,6 +10,7 @@
 #include "JournalMenu.h"
 #include "LogLine.h"
 #include "PortNotes.h"
+#include "StatusLine.h"
 #include "Win32ErrorBox.h"
 #include "Win32Resources.h"
 #include "WindowsText.h"
@@ -106,7 +107,7 @@ TForm1::TForm1(HINSTANCE Instance) {
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
   FJournal = std::make_unique<TJournal>(
-      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.ShowNotice("Journal stopped: " + Why); });
+      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.ShowNotice(JournalStoppedText(Why)); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }
