@@ -42,6 +42,8 @@ unsigned FreePortNumber(const std::vector<unsigned>& Mapped) {
 
 }  // namespace
 
+const char kPortsSummary[] = "List the COM port map and the machine's serial devices, or say why one port will not open.";
+
 int PrintPorts(std::ostream& Out) {
   const std::string Directory = ComPortMapDirectory();
   const std::vector<unsigned> Mapped = MappedPorts(Directory);

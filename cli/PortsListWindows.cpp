@@ -53,6 +53,8 @@ void AddDosDevicePorts(TComPorts& Ports) {
 
 }  // namespace
 
+const char kPortsSummary[] = "List the COM ports of this machine, or say why one will not open.";
+
 int PrintPorts(std::ostream& Out) {
   TComPorts Ports;
   AddRegisteredPorts(Ports);

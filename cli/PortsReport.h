@@ -3,7 +3,10 @@
 // ports --check N: why port N will not open.
 #include <iosfwd>
 
-// Prints the map and the unmapped devices; the exit status (always good).
+// What `ports` lists on this system, for --help.
+extern const char kPortsSummary[];
+// Prints the system's ports (on Linux the map and the unmapped devices);
+// the exit status (always good).
 int PrintPorts(std::ostream& Out);
 // Opens port N as the driver would and says plainly why it cannot; good
 // when it opens, the port status otherwise.

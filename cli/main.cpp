@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
                         "exchange that runs and prints the summary; a second Ctrl+C ends at once.");
 
   unsigned CheckNumber = 0;
-  CLI::App* PortsCommand = App.add_subcommand(
-      "ports", "List the COM port map and the machine's serial devices, or say why one port will not open.");
+  CLI::App* PortsCommand = App.add_subcommand("ports", kPortsSummary);
   PortsCommand->add_option("--check", CheckNumber, "open port N as the driver would and say why it cannot")
       ->check(CLI::Range(1, 255));
 

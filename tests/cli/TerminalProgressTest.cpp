@@ -111,6 +111,8 @@ struct TColourCase {
   bool Red;
 };
 
+void PrintTo(const TColourCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class TerminalProgress : public CliTest, public testing::WithParamInterface<TColourCase> {};
 
 TEST_P(TerminalProgress, IsRedrawnInPlaceOneLinePerPortWithinTheWidth) {

@@ -17,6 +17,8 @@ struct TZoneCase {
   const char* Expected;
 };
 
+void PrintTo(const TZoneCase& Case, std::ostream* Out) { *Out << Case.Name << " (TZ=" << Case.Zone << ")"; }
+
 class LocalTimestampTest : public testing::TestWithParam<TZoneCase> {
  protected:
   void SetUp() override {

@@ -40,6 +40,10 @@ TEST_F(CliTest, PortsCheckOpensThePortOrSaysWhyNot) {
   EXPECT_EQ(Open.Status, 0) << Open.Out << Open.Err;
   EXPECT_EQ(Open.OutLines(), (std::vector<std::string>{"COM12: \\\\.\\COM12", "It opens as the driver opens it: ready for Init."}));
 
+  const TCliRun Help = RunCli({"ports", "--help"});
+  EXPECT_EQ(Help.OutLines().front(), "List the COM ports of this machine, or say why one will not open.")
+      << "Windows has no COM port map";
+
   const TCliRun Missing = RunCli({"ports", "--check", "200"});
   EXPECT_EQ(Missing.Status, 4);
   EXPECT_EQ(Missing.OutLines().back(),
