@@ -11,6 +11,7 @@
 
 #include "ComPortMap.h"
 #include "LineTermios.h"
+#include "Protocol.h"
 #include "ReadDeadline.h"
 
 namespace {
@@ -39,13 +40,6 @@ void WaitOut(std::optional<TSteadyTime> Deadline) {
   if (!Deadline) return;
   for (TSteadyTime Moment = Now(); Moment < *Deadline; Moment = Now())
     ::poll(nullptr, 0, PollTimeoutMs(Deadline, Moment));
-}
-
-// The time Count bytes take on the line: a start bit, eight data bits and a
-// stop bit each.
-std::chrono::nanoseconds LineTime(uint32_t Count, uint32_t BaudRate) {
-  constexpr uint64_t kBitsPerByte = 10;
-  return std::chrono::nanoseconds(uint64_t{Count} * kBitsPerByte * 1'000'000'000 / std::max<uint32_t>(BaudRate, 1));
 }
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -172,7 +166,7 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
       // taking it in one read spares a wake at every byte; the read ends no
       // later, since it waits for all its bytes or a time-out anyway.
       if (Read < Count) {
-        const TSteadyTime RestCome = *LastByte + LineTime(Count - Read, Port->BaudRate);
+        const TSteadyTime RestCome = *LastByte + (Count - Read) * Wire::ByteTime(Port->BaudRate);
         const std::optional<TSteadyTime> Deadline = ReadDeadline(Port->Timeouts, Count, Start, LastByte);
         std::this_thread::sleep_until(Deadline ? std::min(*Deadline, RestCome) : RestCome);
       }

@@ -3,10 +3,18 @@
 // bytes, command bytes, reply lengths and the positions of the reply fields.
 // The driver decodes replies with these positions and the virtual dispenser
 // builds them with the same ones.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 namespace Wire {
+
+// The time one byte takes on the line: ten bit times (start bit, eight data
+// bits, stop bit).
+inline std::chrono::nanoseconds ByteTime(uint32_t BaudRate) {
+  return std::chrono::nanoseconds(10'000'000'000LL / std::max<uint32_t>(BaudRate, 1));
+}
 
 constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kNak = 0x15;

@@ -9,7 +9,7 @@
 namespace {
 
 std::chrono::nanoseconds Spacing(const TVirtualDispenserConfig& Config) {
-  return Config.Paced ? TTransmitter::ByteSpacing(Config.BaudRate) : std::chrono::nanoseconds(0);
+  return Config.Paced ? Wire::ByteTime(Config.BaudRate) : std::chrono::nanoseconds(0);
 }
 
 }  // namespace

@@ -29,11 +29,6 @@ class TTransmitter {
   // Spacing 0 sends every burst in an instant (unpaced).
   explicit TTransmitter(std::chrono::nanoseconds Spacing) : FSpacing(Spacing) {}
 
-  // One byte every 10 bit times: start bit, 8 data bits, stop bit.
-  static std::chrono::nanoseconds ByteSpacing(uint32_t BaudRate) {
-    return std::chrono::nanoseconds(10'000'000'000LL / BaudRate);
-  }
-
   TWireBurst Send(std::vector<uint8_t> Bytes, TWireTime Earliest) {
     TWireBurst Burst{std::max(Earliest, FFreeAt), std::move(Bytes), FSpacing};
     FFreeAt = Burst.End();

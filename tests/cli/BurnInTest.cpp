@@ -79,7 +79,7 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
 
 TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
   for (unsigned Port : {14u, 15u}) StartSim(Port);
-  const std::unique_ptr<TChildProcess> Process = StartCli(
+  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
       {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence", "status, dispense-upper 1, test-lower"});
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "COM15  cycle")) << "no progress line";
@@ -107,7 +107,7 @@ TEST_F(CliTest, ASecondCtrlCEndsAtOnceInTheMiddleOfALongWait) {
   // ACKs the frame and never replies: the driver waits three times 61 s.
   StartSim(16, {"--silent", "1"});
   const std::unique_ptr<TChildProcess> Process =
-      StartCli({"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
+      StartCliProgram({"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "now status: waiting for the reply, attempt 1 of 3, "))
       << "the progress line tells the step and the time left";

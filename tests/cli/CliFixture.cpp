@@ -69,7 +69,7 @@ TSimStats CliTest::StopSim(unsigned Port) {
 }
 
 TCliRun CliTest::RunCli(const std::vector<std::string>& Arguments, std::chrono::milliseconds Timeout) {
-  const std::unique_ptr<TChildProcess> Cli = StartCli(Arguments);
+  const std::unique_ptr<TChildProcess> Cli = StartCliProgram(Arguments);
   TCliRun Run;
   // Read to the end first, so that a full pipe never holds the program up.
   Run.Out = LinuxText(Cli->RemainingOutput());

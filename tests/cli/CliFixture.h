@@ -36,10 +36,6 @@ class CliTest : public testing::Test {
   std::string StartSim(unsigned Port, std::vector<std::string> Arguments = {});
   // Stops it as Ctrl+C does and reads its --stats line.
   TSimStats StopSim(unsigned Port);
-  // Starts kesmar-cli and leaves it running.
-  std::unique_ptr<TChildProcess> StartCli(const std::vector<std::string>& Arguments) {
-    return StartCliProgram(Arguments);
-  }
   // Runs kesmar-cli to its end.
   TCliRun RunCli(const std::vector<std::string>& Arguments,
                  std::chrono::milliseconds Timeout = std::chrono::seconds(60));

@@ -6,6 +6,7 @@
 
 #include "Dispenser.h"
 #include "LineDispenser.h"
+#include "Protocol.h"
 #include "SoakCommands.h"
 #include "VirtualLine.h"
 
@@ -45,7 +46,7 @@ struct TSegment {
     WireSeen = Device.WireMark();
   }
 
-  static inline const std::chrono::nanoseconds kSpacing = TTransmitter::ByteSpacing(TVirtualDispenserConfig{}.BaudRate);
+  static inline const std::chrono::nanoseconds kSpacing = Wire::ByteTime(TVirtualDispenserConfig{}.BaudRate);
 
   TLineDispenser Device;
   TVirtualLine Line{&Device};
