@@ -1,6 +1,7 @@
 #pragma once
 // TDispenser: the driver of the two-cassette note dispenser on a serial port.
 // Everything it does is reported through OnMessage as a (code, text) pair.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,13 @@ class TDispenser {
   // Error causes
   void ReportError(uint8_t Cause);
 
+  // Asks a command that runs to stop; safe from any thread and from a signal
+  // handler. The command ends at its next look at its deadline (at most one
+  // port read later, 0.4 s), sends nothing more and reports code 312. The
+  // request holds for every later command until the next OpenPort.
+  void RequestStop();
+  bool StopRequested() const;
+
   // Dispenser commands
   bool GetStatus();
   bool Purge();
@@ -99,11 +107,14 @@ class TDispenser {
   void WriteAll(const uint8_t* Bytes, uint32_t Count);
   void ClearPortErrors();
   uint32_t ReadInto(uint8_t* Buffer, uint32_t Count);
+  uint32_t ReadUnlessGone(uint8_t* Buffer, uint32_t Count);
 
   // Exchange steps
   uint8_t SendFrame(int Send);
   bool CollectReply(uint8_t ReplyLength);
-  void ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt);
+  // False when a stop was asked for before the attempt's reply had come.
+  bool ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt);
+  bool Abandon();
   void ReportStep(TDriverStep Step, int Number = 0, int Of = 0, double SecondsLeft = 0);
   bool SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode);
 
@@ -117,4 +128,6 @@ class TDispenser {
   std::unique_ptr<TClock> FOwnedClock;
   TSerialService& FService;
   TClock& FClock;
+  std::atomic<bool> FStopRequested{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler asks for the stop");
 };

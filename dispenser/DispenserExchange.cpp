@@ -28,6 +28,7 @@ double ElapsedSeconds(double From, double To) { return std::fabs(To - From) * kS
 
 bool TDispenser::Transact(uint8_t ReplyLength) {
   for (int send = 1; send <= kMaxSends; ++send) {
+    if (StopRequested()) return Abandon();
     const uint8_t answer = SendFrame(send);
     if (answer == Wire::kAck) {
       Notify(150, "<-ASC");
@@ -57,7 +58,7 @@ uint8_t TDispenser::SendFrame(int Send) {
 bool TDispenser::CollectReply(uint8_t ReplyLength) {
   uint8_t timeout = kReplyTimeoutAfterAck;
   for (int attempt = 1; attempt <= kMaxReplyAttempts; ++attempt) {
-    ReadReplyAttempt(ReplyLength, timeout, attempt);
+    if (!ReadReplyAttempt(ReplyLength, timeout, attempt)) return Abandon();
     if (FResponseLength == 0) {
       Notify(107, "Timeout of response is over");
       continue;
@@ -78,8 +79,9 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
 
 // Reads until ReplyLength bytes have come or the attempt is more than
 // TimeoutSeconds whole seconds old. The time passes inside the reads alone,
-// each of which ends by the port's time-outs.
-void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
+// each of which ends by the port's time-outs. A port that has hung up ends
+// the attempt at once with the read's failure text.
+bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
   const double start = FClock.Now();
   // Reading stops at the first look at which the whole seconds exceed the
   // time-out, that is once TimeoutSeconds + 1 seconds have gone by.
@@ -90,17 +92,21 @@ void TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, i
   for (;;) {
     // Each read may bring up to ReplyLength bytes; never more than FResponse holds.
     const uint32_t wanted = std::min<uint32_t>(ReplyLength, kReplyRoom - total);
-    uint32_t read = 0;
-    // A failed read brings nothing; the deadline ends the attempt all the same.
-    if (!FService.Read(FHandle, FResponse.data() + total, wanted, read)) read = 0;
-    total += read;
+    total += ReadUnlessGone(FResponse.data() + total, wanted);
     if (total >= ReplyLength || total == kReplyRoom) break;
+    if (StopRequested()) return false;
     const double elapsed = ElapsedSeconds(start, FClock.Now());
     // Truncated toward zero: 60.9 seconds count as 60.
     if (std::trunc(elapsed) > TimeoutSeconds) break;
     ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, deadline - elapsed);
   }
   FResponseLength = static_cast<uint8_t>(total);
+  return true;
+}
+
+bool TDispenser::Abandon() {
+  Notify(312, "Command abandoned: stopped before its reply came");
+  return false;
 }
 
 bool TDispenser::SendAck() {

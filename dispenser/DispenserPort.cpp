@@ -26,6 +26,7 @@ bool TDispenser::OpenPort() {
     if (FPortNumber == 0) Fail("Не задан номер COM порта");
     // A handle held from an earlier open would keep this very port busy.
     ClosePort();
+    FStopRequested = false;
     FHandle = FService.Open("Com" + std::to_string(FPortNumber) + ":");
     if (FHandle == TSerialService::kInvalidHandle) Fail("Не удалось открыть COM порт");
     try {
@@ -96,3 +97,16 @@ uint32_t TDispenser::ReadInto(uint8_t* Buffer, uint32_t Count) {
   if (!FService.Read(FHandle, Buffer, Count, read)) Fail("Не удалось прочитать ответ из порта");
   return read;
 }
+
+uint32_t TDispenser::ReadUnlessGone(uint8_t* Buffer, uint32_t Count) {
+  uint32_t read = 0;
+  if (FService.Read(FHandle, Buffer, Count, read)) return read;
+  // A read that merely failed brings nothing and the caller's deadline goes
+  // on; from a port that has hung up nothing will ever come.
+  if (FService.DeviceGone(FHandle)) Fail("Не удалось прочитать ответ из порта");
+  return 0;
+}
+
+void TDispenser::RequestStop() { FStopRequested = true; }
+
+bool TDispenser::StopRequested() const { return FStopRequested; }

@@ -2,16 +2,14 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "ComPortMap.h"
 #include "LineTermios.h"
-#include "Protocol.h"
 #include "ReadDeadline.h"
 
 namespace {
@@ -96,7 +94,6 @@ bool TLinuxSerialService::SetLineSettings(THandle Handle, const TLineSettings& S
   termios Terminal{};
   if (!Find(Handle) || ::tcgetattr(Handle, &Terminal) != 0) return false;
   if (!ApplyLineSettings(Terminal, Settings) || ::tcsetattr(Handle, TCSANOW, &Terminal) != 0) return false;
-  Find(Handle)->BaudRate = Settings.BaudRate;
   int Raise = 0;
   int Drop = 0;
   ((Settings.Flags & TLineFlag::DtrOn) != 0 ? Raise : Drop) |= TIOCM_DTR;
@@ -129,7 +126,7 @@ bool TLinuxSerialService::Purge(THandle Handle) {
 
 bool TLinuxSerialService::Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) {
   Written = 0;
-  const TPort* Port = Find(Handle);
+  TPort* Port = Find(Handle);
   if (!Port) return false;
   const auto Deadline = WriteDeadline(Port->Timeouts, Count, Now());
   while (Written < Count) {
@@ -141,8 +138,13 @@ bool TLinuxSerialService::Write(THandle Handle, const uint8_t* Data, uint32_t Co
     } else if (Result < 0 && WouldBlock()) {
       const TWait Wait = WaitFor(Handle, POLLOUT, Deadline);
       if (Wait == TWait::TimedOut) return true;  // a short write, not a failure
-      if (Wait == TWait::Lost) return false;
+      if (Wait == TWait::Lost) {
+        Port->Gone = true;
+        return false;
+      }
     } else {
+      // EIO, ENXIO, ENODEV: the terminal has hung up or its device has gone.
+      Port->Gone = Result < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV);
       return false;
     }
   }
@@ -151,25 +153,19 @@ bool TLinuxSerialService::Write(THandle Handle, const uint8_t* Data, uint32_t Co
 
 bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) {
   Read = 0;
-  const TPort* Port = Find(Handle);
+  TPort* Port = Find(Handle);
   if (!Port) return false;
   const TSteadyTime Start = Now();
   std::optional<TSteadyTime> LastByte;
   bool Readable = false;  // poll has just said that bytes are there
+  // Every byte is taken as soon as poll says it is there, so the interval
+  // limit counts from its arrival and a read ends the moment its count is in.
   while (Read < Count) {
     const ssize_t Result = ::read(Handle, Buffer + Read, Count - Read);
     if (Result > 0) {
       Read += static_cast<uint32_t>(Result);
       LastByte = Now();
       Readable = false;
-      // The rest of a reply follows at the line's pace. Letting it come and
-      // taking it in one read spares a wake at every byte; the read ends no
-      // later, since it waits for all its bytes or a time-out anyway.
-      if (Read < Count) {
-        const TSteadyTime RestCome = *LastByte + (Count - Read) * Wire::ByteTime(Port->BaudRate);
-        const std::optional<TSteadyTime> Deadline = ReadDeadline(Port->Timeouts, Count, Start, LastByte);
-        std::this_thread::sleep_until(Deadline ? std::min(*Deadline, RestCome) : RestCome);
-      }
       continue;
     }
     if (Result < 0 && errno == EINTR) continue;
@@ -185,12 +181,26 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
   if (Read == Count) return true;
   // The device is gone. Bytes that came before are still delivered; the
   // next read reports the loss.
+  Port->Gone = true;
   if (Read > 0) return true;
   // A lost device is readable at once, forever: wait out the time-out
   // before failing, so that a caller reading in a loop keeps its timing
   // and does not spin. Without a total time-out there is nothing to wait.
   WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
   return false;
+}
+
+bool TLinuxSerialService::DeviceGone(THandle Handle) {
+  TPort* Port = Find(Handle);
+  if (!Port) return false;
+  if (Port->Gone) return true;
+  // A terminal whose far side closed, or whose driver let go of the device,
+  // reports a hang-up or an error; an unplugged adapter's node is removed.
+  pollfd Poll{Handle, 0, 0};
+  struct stat Status {};
+  Port->Gone = (::poll(&Poll, 1, 0) == 1 && (Poll.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ||
+               (::fstat(Handle, &Status) == 0 && Status.st_nlink == 0);
+  return Port->Gone;
 }
 
 void TLinuxSerialService::Close(THandle Handle) { FPorts.erase(Handle); }

@@ -18,6 +18,7 @@ class TLinuxSerialService final : public TSerialService {
   bool Purge(THandle Handle) override;
   bool Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) override;
   bool Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override;
+  bool DeviceGone(THandle Handle) override;
   void Close(THandle Handle) override;
 
  private:
@@ -25,7 +26,7 @@ class TLinuxSerialService final : public TSerialService {
     explicit TPort(TSerialDevice Opened) : Device(std::move(Opened)) {}
     TSerialDevice Device;
     TTimeouts Timeouts{};
-    uint32_t BaudRate = 9600;  // as the line was last set
+    bool Gone = false;  // a read or write has seen the device go
   };
   TPort* Find(THandle Handle);
 

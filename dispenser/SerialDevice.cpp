@@ -61,6 +61,11 @@ TSerialDevice TSerialDevice::Open(const std::string& Path) {
   if (::flock(Device.FDescriptor, LOCK_EX | LOCK_NB) != 0) return Failed(errno);
   if (::ioctl(Device.FDescriptor, TIOCEXCL) != 0) return Failed(errno);
   Device.FExclusive = true;
+  // The kernel raises DTR and RTS at every open of a real port. A device that
+  // takes DTR as its reset line sees them up only until this call, not until
+  // the line has been set up. A pseudo-terminal has no lines to drop.
+  int ModemLines = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(Device.FDescriptor, TIOCMBIC, &ModemLines);
   termios Found{};
   if (::tcgetattr(Device.FDescriptor, &Found) != 0) return Failed(errno);
   Device.FFound = Found;

@@ -64,5 +64,9 @@ class TSerialService {
   // Blocks under the read time-outs; a time-out is a success with fewer
   // bytes, possibly none. A failed read brings no bytes (Read is 0).
   virtual bool Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) = 0;
+  // True once the port has hung up or its device has gone (unplugged, its far
+  // side closed): nothing will ever come from it again. A port whose device
+  // merely stays silent is not gone.
+  virtual bool DeviceGone(THandle Handle) = 0;
   virtual void Close(THandle Handle) = 0;
 };

@@ -24,6 +24,25 @@ bool SetModemLines(HANDLE Port, uint32_t Flags) {
          SetModemLine(Port, (Flags & TLineFlag::RtsOn) != 0 ? SETRTS : CLRRTS);
 }
 
+// How a read or write fails once the device has gone: an unplugged adapter,
+// or a terminal whose far side has closed.
+bool IsDeviceLost(DWORD Error) {
+  switch (Error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_SUCH_DEVICE:
+    case ERROR_BROKEN_PIPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::wstring WindowsComDevicePath(unsigned PortNumber) { return L"\\\\.\\COM" + std::to_wstring(PortNumber); }
@@ -102,16 +121,20 @@ bool TWindowsSerialService::Purge(THandle Handle) {
 
 bool TWindowsSerialService::Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) {
   Written = 0;
-  const TPort* Port = Find(Handle);
+  TPort* Port = Find(Handle);
   DWORD Done = 0;
-  if (!Port || !WriteFile(Port->Port, Data, Count, &Done, nullptr)) return false;
+  if (!Port) return false;
+  if (!WriteFile(Port->Port, Data, Count, &Done, nullptr)) {
+    Port->Gone = IsDeviceLost(GetLastError());
+    return false;
+  }
   Written = Done;
   return true;
 }
 
 bool TWindowsSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) {
   Read = 0;
-  const TPort* Port = Find(Handle);
+  TPort* Port = Find(Handle);
   if (!Port) return false;
   const TSteadyTime Start = std::chrono::steady_clock::now();
   DWORD Done = 0;
@@ -119,12 +142,23 @@ bool TWindowsSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count
     Read = Done;
     return true;
   }
+  Port->Gone = IsDeviceLost(GetLastError());
   // An unplugged adapter fails every read at once. Wait out the time-out
   // before failing, so that a caller reading in a loop keeps its timing
   // and does not spin.
   if (const auto Deadline = ReadDeadline(Port->Timeouts, Count, Start, std::nullopt))
     std::this_thread::sleep_until(*Deadline);
   return false;
+}
+
+bool TWindowsSerialService::DeviceGone(THandle Handle) {
+  TPort* Port = Find(Handle);
+  if (!Port) return false;
+  // The port's status call fails once its device has been removed.
+  DWORD Errors = 0;
+  COMSTAT State{};
+  if (!ClearCommError(Port->Port, &Errors, &State)) Port->Gone = true;
+  return Port->Gone;
 }
 
 void TWindowsSerialService::Close(THandle Handle) {

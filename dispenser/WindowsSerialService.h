@@ -22,12 +22,14 @@ class TWindowsSerialService final : public TSerialService {
   bool Purge(THandle Handle) override;
   bool Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) override;
   bool Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override;
+  bool DeviceGone(THandle Handle) override;
   void Close(THandle Handle) override;
 
  private:
   struct TPort {
     HANDLE Port;
     TTimeouts Timeouts;
+    bool Gone = false;  // a read or write failed the way a removed device fails
   };
   TPort* Find(THandle Handle);
 

@@ -54,6 +54,10 @@ void TVirtualLine::FailNext(TLineOperation Op, int Times) { FFailures[static_cas
 
 void TVirtualLine::ShortWriteNext(uint32_t Count) { FShortWrite = Count; }
 
+void TVirtualLine::HangUpAt(TVirtualTime At) { FHangUp = std::max(At, FNow); }
+
+bool TVirtualLine::HungUp() const { return FHangUp && FNow >= *FHangUp; }
+
 const std::vector<TVirtualLine::TWrite>& TVirtualLine::Writes() const { return FWrites; }
 const std::vector<TVirtualLine::TRead>& TVirtualLine::Reads() const { return FReads; }
 const std::string& TVirtualLine::OpenedName() const { return FOpenedName; }
@@ -138,20 +142,31 @@ bool TVirtualLine::Write(THandle Handle, const uint8_t* Data, uint32_t Count, ui
 bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) {
   Read = 0;
   const TVirtualTime began = FNow;
-  if (!Serves(Handle, TLineOperation::Read)) {
+  const auto failAfterTotal = [&] {
     // A read that fails on the open port is a device gone: like the
     // machine's ports, it reports so only once its total time-out has run
     // out, so that a caller reading in a loop keeps its timing.
     const auto total = ReadDeadline(FTimeouts, Count, AsSteady(began), std::nullopt);
     if (FOpen && Handle == FHandle && total) FNow = AsVirtual(*total);
     return false;
-  }
+  };
+  if (!Serves(Handle, TLineOperation::Read)) return failAfterTotal();
   std::optional<TVirtualTime> lastByte;
   TVirtualTime ended = began;
   while (Read < Count) {
-    const auto deadline = ReadDeadline(FTimeouts, Count, AsSteady(began),
-                                       lastByte ? std::optional(AsSteady(*lastByte)) : std::nullopt);
+    auto deadline = ReadDeadline(FTimeouts, Count, AsSteady(began),
+                                 lastByte ? std::optional(AsSteady(*lastByte)) : std::nullopt);
     const bool arrivesInTime = !FInput.empty() && (!deadline || FInput.front().At <= AsVirtual(*deadline));
+    const bool hangsUpFirst = FHangUp && (!arrivesInTime || *FHangUp < FInput.front().At) &&
+                              (!deadline || *FHangUp <= AsVirtual(*deadline));
+    if (hangsUpFirst) {
+      // The read sees the hang-up as it comes: bytes that came before are
+      // delivered, and with none it fails.
+      FNow = std::max(began, *FHangUp);
+      if (Read == 0) return failAfterTotal();
+      FReads.push_back({began, FNow, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
+      return true;
+    }
     if (!arrivesInTime) {
       // Without a deadline a real read would wait for ever; this line has
       // nothing more to give, so it returns what it has.
@@ -168,6 +183,8 @@ bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_
   return true;
 }
 
+bool TVirtualLine::DeviceGone(THandle Handle) { return FOpen && Handle == FHandle && HungUp(); }
+
 void TVirtualLine::Close(THandle Handle) {
   if (FOpen && Handle == FHandle) {
     FOpen = false;
@@ -176,7 +193,7 @@ void TVirtualLine::Close(THandle Handle) {
 }
 
 bool TVirtualLine::Serves(THandle Handle, TLineOperation Op) {
-  if (TakeFailure(Op)) return false;
+  if (TakeFailure(Op) || HungUp()) return false;
   return FOpen && Handle == FHandle;
 }
 

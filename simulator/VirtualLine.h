@@ -62,6 +62,12 @@ class TVirtualLine final : public TSerialService, public TClock {
   // say).
   void ShiftWallClockAt(TVirtualTime At, TVirtualTime By);
 
+  // The device end hangs up when the virtual time reaches At (now, when At
+  // has passed): from then on every operation on the open port fails and
+  // DeviceGone says so. A read that is under way when it comes delivers the
+  // bytes it already has.
+  void HangUpAt(TVirtualTime At);
+
   // Host-side faults: the next Times calls of Op fail.
   void FailNext(TLineOperation Op, int Times = 1);
   // The next write hands over only Count bytes and succeeds.
@@ -104,6 +110,7 @@ class TVirtualLine final : public TSerialService, public TClock {
   bool Purge(THandle Handle) override;
   bool Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) override;
   bool Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override;
+  bool DeviceGone(THandle Handle) override;
   void Close(THandle Handle) override;
 
  private:
@@ -119,6 +126,7 @@ class TVirtualLine final : public TSerialService, public TClock {
   // True when Handle is the open port and no failure is injected for Op.
   bool Serves(THandle Handle, TLineOperation Op);
   bool TakeFailure(TLineOperation Op);
+  bool HungUp() const;
   size_t ArrivedCount() const;
 
   TLinePeer* FPeer;
@@ -138,6 +146,7 @@ class TVirtualLine final : public TSerialService, public TClock {
 
   std::array<int, kLineOperationCount> FFailures{};
   std::optional<uint32_t> FShortWrite;
+  std::optional<TVirtualTime> FHangUp;
   std::vector<TWrite> FWrites;
   std::vector<TRead> FReads;
   int FPurges = 0;

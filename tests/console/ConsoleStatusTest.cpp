@@ -50,6 +50,7 @@ class TGatedLine final : public TSerialService {
   bool ClearErrors(THandle H, uint32_t& Waiting) override { return FLine.ClearErrors(H, Waiting); }
   bool Purge(THandle H) override { return FLine.Purge(H); }
   bool Write(THandle H, const uint8_t* D, uint32_t C, uint32_t& W) override { return FLine.Write(H, D, C, W); }
+  bool DeviceGone(THandle H) override { return FLine.DeviceGone(H); }
   void Close(THandle H) override { FLine.Close(H); }
   bool Read(THandle H, uint8_t* Buffer, uint32_t Count, uint32_t& Read) override {
     if (Count == FReplyLength) {

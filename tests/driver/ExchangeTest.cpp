@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "DriverBench.h"
@@ -330,5 +331,77 @@ TEST_P(Handshake, ReportsAFailingCallbackUnderItsOwnCode) {
 
 INSTANTIATE_TEST_SUITE_P(Transact, Handshake, testing::ValuesIn(kHandshakes),
                          RowName);
+
+}  // namespace
+
+namespace {
+
+const TReport kReadFailed{102, "Не удалось прочитать ответ из порта"};
+const TReport kAbandoned{312, "Command abandoned: stopped before its reply came"};
+
+// A device that goes away: after the ACK, during the first reply attempt or
+// the NAK's short one, the line hangs up, and the command ends there.
+struct THangUpCase {
+  const char* Name;
+  std::vector<TAnswer> Script;
+  milliseconds HangUp;  // after the frame
+  std::vector<TReport> Log;
+};
+
+const THangUpCase kHangUps[] = {
+    {"DuringTheReplyWait", {Reply(0x06)}, 5000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
+    {"AfterPartOfTheReply", {{{{1ms, kAckByte}, {10ms, Head(kGood, 4)}}}}, 2000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
+    {"DuringTheWaitForAResend", {AckAnd(kBad)}, 1500ms,
+     {{209, "->STATUS"}, kAsc, Dumped(kBad), kNakSent, kReadFailed}},
+};
+
+class HangUp : public testing::TestWithParam<THangUpCase> {};
+
+TEST_P(HangUp, EndsTheCommandWithTheReadFailureAtOnce) {
+  const THangUpCase& row = GetParam();
+  TBench bench;
+  bench.Open();
+  bench.Device.Script(row.Script);
+  bench.Line.HangUpAt(bench.Line.Elapsed() + row.HangUp);
+
+  EXPECT_FALSE(bench.Dispenser.GetStatus());
+
+  EXPECT_EQ(bench.Log, row.Log);
+  // No attempt waits for a device that is gone: the command ends within the
+  // read that saw the hang-up (at most 0.4 s later).
+  EXPECT_LE(bench.Line.Elapsed(), row.HangUp + 500ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Command, HangUp, testing::ValuesIn(kHangUps), RowName);
+
+TEST(Command, StopEndsTheReplyWaitAtTheNextLookAndHoldsUntilTheNextOpen) {
+  TBench bench;
+  bench.Open();
+  bench.Device.Script({Reply(0x06)});
+  std::optional<TVirtualTime> askedAt;
+  bench.Dispenser.OnWait = [&](const TWaitReport& Report) {
+    if (!askedAt && Report.Step == TDriverStep::AwaitingReply && Report.SecondsLeft < 50) {
+      askedAt = bench.Line.Elapsed();
+      bench.Dispenser.RequestStop();
+    }
+  };
+
+  EXPECT_FALSE(bench.Dispenser.GetStatus());
+
+  ASSERT_TRUE(askedAt);
+  EXPECT_EQ(bench.Log, (std::vector<TReport>{{209, "->STATUS"}, kAsc, kAbandoned}));
+  EXPECT_LE(bench.Line.Elapsed() - *askedAt, 400ms);
+  EXPECT_EQ(bench.Written(), std::vector<TBytes>{kFrame}) << "the host answered after the stop";
+
+  // A later command sends nothing; the next OpenPort takes the request back.
+  bench.Log.clear();
+  EXPECT_FALSE(bench.Dispenser.GetStatus());
+  EXPECT_EQ(bench.Log, (std::vector<TReport>{{209, "->STATUS"}, kAbandoned}));
+  EXPECT_EQ(bench.Written().size(), 1u);
+  bench.Dispenser.OnWait = nullptr;
+  bench.Open();
+  bench.Device.Script({AckAnd(kGood)});
+  EXPECT_TRUE(bench.Dispenser.GetStatus());
+}
 
 }  // namespace

@@ -221,6 +221,28 @@ TEST_F(LinuxSerialServiceTest, PauseInsideBurstEndsReadAtTheGap) {
   Device.join();
 }
 
+TEST_F(LinuxSerialServiceTest, IntervalCountsFromTheLastBytesArrival) {
+  const THandle Handle = OpenConfigured();
+  // Two bytes early in a read of 256: the read ends 300 ms after the second
+  // (about 320 ms in), so a byte that comes 370 ms in belongs to the next
+  // read. A read that took the second byte late would still be open then.
+  std::thread Device([this] {
+    const auto Start = TSteady::now();
+    std::this_thread::sleep_until(Start + milliseconds(10));
+    Pty.WriteMaster({1});
+    std::this_thread::sleep_until(Start + milliseconds(20));
+    Pty.WriteMaster({2});
+    std::this_thread::sleep_until(Start + milliseconds(370));
+    Pty.WriteMaster({3});
+  });
+  bool Ok = false;
+  EXPECT_EQ(ReadOnce(Handle, 256, Ok), Bytes({1, 2}));
+  EXPECT_TRUE(Ok);
+  Device.join();
+  ASSERT_TRUE(Pty.WaitForInput(1, kArrival));
+  EXPECT_EQ(ReadOnce(Handle, 256, Ok), Bytes({3}));
+}
+
 TEST_F(LinuxSerialServiceTest, TrickleEndsReadAtTotalTimeout) {
   const THandle Handle = OpenConfigured();
   // One byte every 100 ms never trips the interval; the total ends the read.
@@ -321,6 +343,18 @@ TEST_F(LinuxSerialServiceTest, LostDeviceFailsAfterTheTimeoutWithoutSpinning) {
   EXPECT_FALSE(Service.ClearErrors(Handle, Count));
   const uint8_t Ack = 0x06;
   EXPECT_FALSE(Service.Write(Handle, &Ack, 1, Count));
+  Service.Close(Handle);
+}
+
+TEST_F(LinuxSerialServiceTest, DeviceIsGoneOnlyOnceTheFarSideHasClosed) {
+  const THandle Handle = OpenConfigured();
+  bool Ok = false;
+  EXPECT_TRUE(ReadOnce(Handle, 1, Ok).empty());
+  EXPECT_TRUE(Ok);
+  EXPECT_FALSE(Service.DeviceGone(Handle)) << "a silent device is not a gone one";
+  Pty.CloseMaster();
+  EXPECT_TRUE(Service.DeviceGone(Handle));
+  EXPECT_FALSE(Service.DeviceGone(Handle + 1000)) << "a handle the service does not hold has no device";
   Service.Close(Handle);
 }
 
