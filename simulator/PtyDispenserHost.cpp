@@ -192,7 +192,7 @@ void TPtyDispenserHost::TakeHostSessions() {
     // the device has not yet taken, what the device still had to send, and
     // what the host left unread go nowhere: the next host finds a quiet line.
     ::tcflush(FMaster.Get(), TCIFLUSH);
-    FDevice.HostGone();
+    FDevice.HostGone(Now());
     while (!FPending.empty()) PopPending();
     ::tcflush(FSlaveHold.Get(), TCIFLUSH);
   }

@@ -41,9 +41,10 @@ TWireBurst TVirtualDispenser::SendUnprompted(std::vector<uint8_t> Bytes, TWireTi
   return FTransmitter.Send(std::move(Bytes), At);
 }
 
-void TVirtualDispenser::HostGone() {
+void TVirtualDispenser::HostGone(TWireTime At) {
   FAssembler.Reset();
   FState = TState::Listening;
+  FTransmitter.GiveUpAfter(At);
 }
 
 void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {

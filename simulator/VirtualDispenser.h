@@ -55,9 +55,10 @@ class TVirtualDispenser {
   TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
 
   void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
-  // No one is at the other end of the line any more: a frame begun and a
-  // reply that waits for the host's answer are given up.
-  void HostGone();
+  // No one has been at the other end of the line since At: a frame begun, a
+  // reply that waits for the host's answer and every answer not yet sent
+  // are given up, so the next host is answered as on a quiet line.
+  void HostGone(TWireTime At);
 
   // How many of the latest commands and verdicts the device remembers: a
   // device that runs for days keeps no more than that.

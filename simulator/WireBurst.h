@@ -35,6 +35,8 @@ class TTransmitter {
     return Burst;
   }
   TWireTime FreeAt() const { return FFreeAt; }
+  // What had not left by At never will: the line is free from then on.
+  void GiveUpAfter(TWireTime At) { FFreeAt = std::min(FFreeAt, At); }
 
  private:
   std::chrono::nanoseconds FSpacing;

@@ -1,7 +1,9 @@
-// A stray program floods the virtual dispenser's port with random bytes and
-// never reads: the device keeps only a bounded window of what it saw, and
-// once the flooder has gone the next host finds a quiet line and is answered
-// at once.
+// A stray program floods the virtual dispenser's port and never reads: the
+// device keeps only a bounded window of what it saw, and once the flooder
+// has gone the next host finds a quiet line and is answered at once. A flood
+// of good frames has the device answer every one of them, more than the
+// line can carry while the flooder writes: those answers go with the
+// flooder, and so does the time they would have taken on the line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "PtyDispenserHost.h"
 #include "SevenCommands.h"
 #include "TemporaryConfigHome.h"
+#include "WireHelpers.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr unsigned kPort = 4;
 struct TFloodCase {
   const char* Name;
   bool Paced;
+  bool GoodFrames;  // Status frames over and over; otherwise random bytes
+  std::chrono::milliseconds Duration;
   // The flood is more than the window holds: its start has left it.
   bool OverrunsTheWindow;
 };
@@ -35,6 +40,11 @@ TVirtualDispenserConfig Device(const TFloodCase& Case) {
   return Config;
 }
 
+size_t Flood(const TFloodCase& Case, const std::string& Path) {
+  if (Case.GoodFrames) return FloodDevice(Path, Case.Duration, CommandFrame(Wire::Command::Status));
+  return FloodDevice(Path, Case.Duration);
+}
+
 class PortFlood : public testing::TestWithParam<TFloodCase> {
  protected:
   TTemporaryConfigHome Home;
@@ -43,9 +53,12 @@ class PortFlood : public testing::TestWithParam<TFloodCase> {
 };
 
 TEST_P(PortFlood, KeepsABoundedWindowAndTheNextHostIsAnsweredAtOnce) {
-  const size_t Taken = FloodDevice(Host.SlavePath(), 500ms);
+  const size_t Taken = Flood(GetParam(), Host.SlavePath());
   ASSERT_GT(Taken, 0u);
   ASSERT_TRUE(Host.WaitUntilHostsGone(1, 3s));
+  if (GetParam().GoodFrames) {
+    Host.WithDevice([](TVirtualDispenser& Device) { EXPECT_GT(Device.Stats().Commands, 0u); });
+  }
   if (GetParam().OverrunsTheWindow) {
     EXPECT_THROW(Host.Wire(0), std::out_of_range) << Taken << " bytes: the flood's start is no longer kept";
     Host.WithDevice([](TVirtualDispenser& Device) {
@@ -54,6 +67,8 @@ TEST_P(PortFlood, KeepsABoundedWindowAndTheNextHostIsAnsweredAtOnce) {
     });
   }
 
+  // The ACK within the first read of 400 ms and the reply in the first
+  // attempt: no silence, no resend.
   TDispenser Driver;
   TReportLog Log;
   Log.Attach(Driver);
@@ -65,9 +80,14 @@ TEST_P(PortFlood, KeepsABoundedWindowAndTheNextHostIsAnsweredAtOnce) {
 
 const TFloodCase kFloods[] = {
     // Taken at the line's speed: what the pseudo-terminal holds waits there.
-    {"Paced", true, false},
+    {"PacedNoise", true, false, 500ms, false},
     // Taken as fast as it comes: megabytes, answered with NAKs nobody reads.
-    {"Unpaced", false, true},
+    {"UnpacedNoise", false, false, 500ms, true},
+    // Each Status answered with ACK and a reply longer than the frame, and a
+    // turnaround before it: the answers fall behind the flood by seconds.
+    {"PacedFrames", true, true, 1s, false},
+    // Each answer at least a turnaround after the one before: hours of them.
+    {"UnpacedFrames", false, true, 1s, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, PortFlood, testing::ValuesIn(kFloods),

@@ -276,11 +276,51 @@ TEST(Exchange, AFrameBegunByAHostThatWentAwayIsGivenUp) {
   TVirtualDispenser Device(Unpaced());
   const std::vector<uint8_t> Frame = CommandFrame(Command::DispenseUpper, Digits(5));
   Device.Receive(std::span(Frame).first(5), TWireTime(0));
-  Device.HostGone();
+  Device.HostGone(TWireTime(500));
   const auto Out = BytesOf(Device.Receive(CommandFrame(Command::Status), TWireTime(1000)));
   ASSERT_EQ(Out.size(), 2u);
   EXPECT_EQ(Out[0], kAck);
 }
+
+struct TFloodLeftCase {
+  const char* Name;
+  bool Paced;
+  TWireTime FrameIn;  // the six bytes of a Status frame on the line
+};
+
+void PrintTo(const TFloodLeftCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FloodLeft : public testing::TestWithParam<TFloodLeftCase> {};
+
+// A host that sent Status after Status without reading had answers
+// scheduled far past its going: each needs more time on the line than its
+// frame. They go with it, and the next host's ACK comes a turnaround after
+// its frame, as on a quiet line.
+TEST_P(FloodLeft, TheNextHostIsAnsweredAtOnce) {
+  TVirtualDispenserConfig Config;
+  Config.Paced = GetParam().Paced;
+  TVirtualDispenser Device(Config);
+  const std::vector<uint8_t> Status = CommandFrame(Command::Status);
+  const TWireTime Gone(2'000'000);
+  for (int Frame = 0; Frame < 300; ++Frame) Device.Receive(Status, TWireTime(Frame * 6250));
+  ASSERT_GT(Device.LineFreeAt(), Gone + TWireTime(1'000'000)) << "the flood's answers reach past the host's going";
+
+  Device.HostGone(Gone);
+  const TWireTime Next = Gone + TWireTime(100'000);
+  const std::vector<TWireBurst> Out = Device.Receive(Status, Next);
+  ASSERT_EQ(Out.size(), 2u);
+  EXPECT_EQ(Out[0].Bytes, kAck);
+  EXPECT_EQ(Out[0].At, Next + GetParam().FrameIn + Config.AckTurnaround);
+  EXPECT_EQ(ReplyPayload(Out[1].Bytes)[0], Command::Status);
+}
+
+const TFloodLeftCase kFloodsLeft[] = {
+    {"Paced", true, TWireTime(6 * 1041)},
+    {"Unpaced", false, TWireTime(0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exchange, FloodLeft, testing::ValuesIn(kFloodsLeft),
+                         [](const testing::TestParamInfo<TFloodLeftCase>& Info) { return Info.param.Name; });
 
 TEST(Exchange, ANewFrameWhileAReplyWaitsForItsAnswerIsTaken) {
   TVirtualDispenser Device(Unpaced());

@@ -5,12 +5,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <random>
 #include <system_error>
-#include <vector>
 
-size_t FloodDevice(const std::string& Path, std::chrono::milliseconds Duration, uint32_t Seed) {
+namespace {
+
+size_t Flood(const std::string& Path, std::chrono::milliseconds Duration, const std::function<uint8_t()>& NextByte) {
   const int Device = ::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (Device < 0) throw std::system_error(errno, std::generic_category(), "open " + Path);
   termios Raw{};
@@ -18,19 +21,20 @@ size_t FloodDevice(const std::string& Path, std::chrono::milliseconds Duration, 
     ::cfmakeraw(&Raw);
     ::tcsetattr(Device, TCSANOW, &Raw);
   }
-  std::mt19937 Random(Seed);
   std::vector<uint8_t> Chunk(4096);
-  const auto Refill = [&] {
-    for (uint8_t& Byte : Chunk) Byte = static_cast<uint8_t>(Random());
-  };
-  Refill();
+  std::generate(Chunk.begin(), Chunk.end(), NextByte);
+  size_t Sent = 0;  // of the chunk: the rest goes before any new byte
   size_t Taken = 0;
   const auto Deadline = std::chrono::steady_clock::now() + Duration;
   for (auto Now = std::chrono::steady_clock::now(); Now < Deadline; Now = std::chrono::steady_clock::now()) {
-    const ssize_t Written = ::write(Device, Chunk.data(), Chunk.size());
+    const ssize_t Written = ::write(Device, Chunk.data() + Sent, Chunk.size() - Sent);
     if (Written > 0) {
       Taken += static_cast<size_t>(Written);
-      Refill();
+      Sent += static_cast<size_t>(Written);
+      if (Sent == Chunk.size()) {
+        std::generate(Chunk.begin(), Chunk.end(), NextByte);
+        Sent = 0;
+      }
       continue;
     }
     if (Written < 0 && errno != EAGAIN && errno != EINTR) break;
@@ -41,4 +45,20 @@ size_t FloodDevice(const std::string& Path, std::chrono::milliseconds Duration, 
   }
   ::close(Device);
   return Taken;
+}
+
+}  // namespace
+
+size_t FloodDevice(const std::string& Path, std::chrono::milliseconds Duration, uint32_t Seed) {
+  std::mt19937 Random(Seed);
+  return Flood(Path, Duration, [&] { return static_cast<uint8_t>(Random()); });
+}
+
+size_t FloodDevice(const std::string& Path, std::chrono::milliseconds Duration, const std::vector<uint8_t>& Pattern) {
+  size_t Next = 0;
+  return Flood(Path, Duration, [&] {
+    const uint8_t Byte = Pattern.at(Next);
+    Next = (Next + 1) % Pattern.size();
+    return Byte;
+  });
 }
