@@ -117,7 +117,9 @@ TEST_F(KesmarSim, KilledInTheMiddleOfAnExchange) {
   Start({"--bad-bcc", "1"});
   OpenDriverKillingSimOn(212);
   EXPECT_FALSE(Driver.GetStatus());
-  EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 212, 107, 107}));
+  // The resend is not waited for: a device that is gone sends nothing more.
+  EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 150, 2, 212, 102}));
+  EXPECT_EQ(Log.Reports.back().Text, "Не удалось прочитать ответ из порта");
 }
 
 TEST_F(KesmarSim, KilledBeforeTheFrameIsSent) {
