@@ -8,7 +8,24 @@
 # (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+
+# Each stage's time, printed as it ends and again, all together, at the end.
+timings=()
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  "$@"
+  timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  echo "== stage '$name' took $((SECONDS - start)) s"
+}
+print_timings() {
+  echo "== stage times"
+  printf '%s\n' "${timings[@]}"
+}
+trap print_timings EXIT
+
+stage "packages" scripts/install-deps.sh
 
 run_suite() {
   local dir=$1
@@ -18,17 +35,20 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure --timeout 300
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "build and tests" run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # As root, the suites of opening, exclusivity and permissions once more as an
 # ordinary user, who meets the exclusive flag and the permission bits.
-if [ "$(id -u)" -eq 0 ]; then scripts/test-unprivileged.sh build; fi
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
+if [ "$(id -u)" -eq 0 ]; then stage "as an ordinary user" scripts/test-unprivileged.sh build; fi
+stage "sanitizers" run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
 
 # The Windows build under Wine, reusing the first build's port host.
-KESMAR_LINUX_BUILD=build scripts/test-windows.sh
+stage "Windows under Wine" env KESMAR_LINUX_BUILD=build scripts/test-windows.sh
 
 # Each libFuzzer target for KESMAR_FUZZ_SECONDS (15 s) from the seed corpus;
 # the two builds above replay the corpus itself.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_FUZZ=ON -DKESMAR_CONSOLE=OFF
-cmake --build build-fuzz --target kesmar_fuzz_driver_stream kesmar_fuzz_device_host_bytes
-ctest --test-dir build-fuzz -L fuzz --output-on-failure
+fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_FUZZ=ON -DKESMAR_CONSOLE=OFF
+  cmake --build build-fuzz --target kesmar_fuzz_driver_stream kesmar_fuzz_device_host_bytes
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure
+}
+stage "fuzzing" fuzz
