@@ -374,6 +374,8 @@ void TConsoleLogTest::KilledConsoleLeavesEveryShownLineInItsJournal() {
 
   // The killed console never closed its port: the next one opens it all the
   // same (for an ordinary user the exclusive flag it left must not stay).
+  // The virtual dispenser clears that flag once it has seen the host go.
+  QVERIFY(FDevice->WaitUntilHostsGone(1, std::chrono::seconds(10)));
   MakeWindow();
   OpenPortTwo();
 }
