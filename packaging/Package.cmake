@@ -11,8 +11,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 two-cassette banknote dispenser on a serial port: status, purge, one-bill
 tests of each cassette and dispensing of 1 to 60 notes, each step logged.
 
-It comes with kesmar-sim, a virtual dispenser on a pseudo-terminal, so the
-console can be tried without hardware.")
+kesmar-cli runs the same commands from the command line, for scripted
+checks and the burn-in of many dispensers at once, with JSON output and
+port diagnostics. kesmar-sim, a virtual dispenser on a pseudo-terminal,
+lets both be tried without hardware.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/tovrin-kesmar")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})

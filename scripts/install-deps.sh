@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages a purpose needs, and only those:
+#   scripts/install-deps.sh run      build and run the programs
+#   scripts/install-deps.sh package  the same, and build the Debian package
+#   scripts/install-deps.sh [test]   everything the test suite needs (Wine,
+#                                    mingw-w64, clang, Xvfb, ...)
 # Idempotent: it asks apt only when a package is missing.
 set -euo pipefail
 
-packages=(
+run=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libcli11-dev nlohmann-json3-dev
+)
+package=("${run[@]}" dpkg-dev)
+test=(
+  "${package[@]}"
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth
   acl passwd util-linux
   fonts-dejavu-extra
-  dpkg-dev desktop-file-utils lintian
+  desktop-file-utils lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64
   librsvg2-bin icoutils
-  libcli11-dev nlohmann-json3-dev
 )
+case "${1:-test}" in
+  run) packages=("${run[@]}") ;;
+  package) packages=("${package[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

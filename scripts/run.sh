@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Opens the console on the virtual dispenser: installs what is missing,
-# builds (Release, in build-run), starts kesmar-sim as COM2 (the port field's
-# default), runs kesmar-console, and stops the simulator when the console ends.
+# Opens the console on the virtual dispenser: installs what running needs,
+# builds the programs (Release, without the tests, in build-run), starts
+# kesmar-sim as COM N (default 2, the port field's default), runs
+# kesmar-console, and stops the simulator when the console ends.
+#   bash scripts/run.sh [N]
+# kesmar-cli is built too, for the command-line examples of the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/virtual-dispenser.sh
 
-bash scripts/install-deps.sh
+com=${1:-2}
+bash scripts/install-deps.sh run
 build=build-run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target kesmar-console kesmar-sim
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target kesmar-console kesmar-sim kesmar-cli
 
 trap stop_virtual_dispenser EXIT
-start_virtual_dispenser "$build/simulator/kesmar-sim" 2
+start_virtual_dispenser "$build/simulator/kesmar-sim" "$com"
+[ "$com" = 2 ] || echo "Type $com into \"ComPort\", then press \"Init\"."
 "$build/console/kesmar-console"
