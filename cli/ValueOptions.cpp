@@ -30,7 +30,8 @@ CLI::Option* TValueOptions::Note(CLI::App& App, CLI::Option* Option, const char*
 // as parsed as soon as its name is read.
 bool TValueOptions::LeftOut(const TNeed& Need, const std::string& Complaint) {
   const bool BeingRead = Need.App->get_parent() ? Need.App->parsed() : Need.App->get_subcommands().empty();
-  return BeingRead && Complaint == Need.Option->get_name() + ": 1 required " + Need.Option->get_type_name() + " missing";
+  return BeingRead &&
+         Complaint == Need.Option->get_name() + ": 1 required " + Need.Option->get_type_name() + " missing";
 }
 
 std::string TValueOptions::Reason(const CLI::ParseError& Mistake) const {

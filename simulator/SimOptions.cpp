@@ -27,7 +27,8 @@ double Fraction(const std::string& Text) {
   const char* End = nullptr;
   if (Number.find_first_not_of("0123456789.") == std::string_view::npos)
     End = std::from_chars(Number.data(), Number.data() + Number.size(), Value, std::chars_format::fixed).ptr;
-  if (Number.empty() || End != Number.data() + Number.size() || !(Value >= 0.0 && Value <= 1.0)) throw TBadArgument("'" + Text + "' is not a number from 0 to 1");
+  if (Number.empty() || End != Number.data() + Number.size() || !(Value >= 0.0 && Value <= 1.0))
+    throw TBadArgument("'" + Text + "' is not a number from 0 to 1");
   return Value;
 }
 
