@@ -1,25 +1,21 @@
 #include "BurnInPlan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
+#include "DecimalNumber.h"
 #include "UsageError.h"
 
 namespace {
 
-unsigned long Number(const std::string& Text, const std::string& What) {
-  unsigned long Value = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
-    throw TUsageError("'" + Text + "' is not " + What);
-  return Value;
-}
+constexpr int64_t kYear = 366 * 24 * 3600;
 
 unsigned PortNumber(const std::string& Text) {
-  const unsigned long Port = Number(Text, "a COM port number");
-  if (Port < 1 || Port > 255) throw TUsageError("COM port " + Text + " is not from 1 to 255");
-  return static_cast<unsigned>(Port);
+  try {
+    return static_cast<unsigned>(DecimalNumber(Text, 1, 255));
+  } catch (const TBadNumber& Bad) {
+    throw TUsageError(std::string("COM port ") + Bad.what());
+  }
 }
 
 }  // namespace
@@ -45,22 +41,30 @@ std::vector<unsigned> ParsePortList(const std::string& Text) {
   return Ports;
 }
 
+// Each group of digits is a decimal number of at most a year in its unit, so
+// that the sum can neither wrap round nor pass a year unseen.
 std::chrono::seconds ParseDuration(const std::string& Text) {
-  const std::string What = "a time such as 90s, 45m, 2h or 1h30m";
-  unsigned long long Seconds = 0;
+  const std::string What = "'" + Text + "' is not a time such as 90s, 45m, 2h or 1h30m (up to a year)";
+  const std::string Time(WithoutBlanks(Text));
+  int64_t Seconds = 0;
   std::string Digits;
-  for (char Character : Text) {
-    if (Character >= '0' && Character <= '9') {
-      Digits += Character;
-      continue;
+  const auto Add = [&](int64_t Unit) {
+    if (Unit == 0 || Digits.empty()) throw TUsageError(What);
+    try {
+      Seconds += DecimalNumber(Digits, 0, kYear / Unit) * Unit;
+    } catch (const TBadNumber&) {
+      throw TUsageError(What);
     }
-    const unsigned long Unit = Character == 'h' ? 3600 : Character == 'm' ? 60 : Character == 's' ? 1 : 0;
-    if (Unit == 0 || Digits.empty()) throw TUsageError("'" + Text + "' is not " + What);
-    Seconds += Number(Digits, What) * Unit;
     Digits.clear();
+  };
+  for (const char Character : Time) {
+    if (Character >= '0' && Character <= '9')
+      Digits += Character;
+    else
+      Add(Character == 'h' ? 3600 : Character == 'm' ? 60 : Character == 's' ? 1 : 0);
   }
-  if (!Digits.empty()) Seconds += Number(Digits, What);
-  if (Seconds == 0 || Seconds > 366ull * 24 * 3600) throw TUsageError("'" + Text + "' is not " + What + " (up to a year)");
+  if (!Digits.empty()) Add(1);
+  if (Seconds == 0 || Seconds > kYear) throw TUsageError(What);
   return std::chrono::seconds(Seconds);
 }
 

@@ -18,9 +18,11 @@ struct TBurnInPlan {
   bool Json = false;
 };
 
-// "2,3,5-8": port numbers from 1 to 255, each once, in the order given.
+// "2,3,5-8": port numbers from 1 to 255 in decimal, each once, in the order
+// given; blanks around a number are taken ("2, 3").
 std::vector<unsigned> ParsePortList(const std::string& Text);
-// "90", "90s", "45m", "2h", "1h30m": a positive time in whole seconds.
+// "90", "90s", "45m", "2h", "1h30m": a positive time in whole seconds, up to
+// a year; blanks around it are taken.
 std::chrono::seconds ParseDuration(const std::string& Text);
 // "1:02:03" or "2:03": hours only when there are any.
 std::string ClockText(std::chrono::seconds Time);

@@ -1,9 +1,10 @@
 #include "CommandWords.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "DecimalNumber.h"
 #include "Dispenser.h"
+#include "NearestName.h"
 #include "Protocol.h"
 #include "UsageError.h"
 
@@ -46,13 +47,20 @@ std::vector<std::string> Tokens(const std::vector<std::string>& Pieces) {
   return Found;
 }
 
+// A note count is a number as the options' numbers are: "05" is five.
 uint8_t Count(const std::string& Name, const std::string& Text, int Low) {
-  int Value = -1;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Value < Low || Value > Wire::kMaxCount)
-    throw TUsageError(Name + ": '" + Text + "' is not a note count from " + std::to_string(Low) + " to " +
-                      std::to_string(Wire::kMaxCount));
-  return static_cast<uint8_t>(Value);
+  try {
+    return static_cast<uint8_t>(DecimalNumber(Text, Low, Wire::kMaxCount));
+  } catch (const TBadNumber& Bad) {
+    throw TUsageError(Name + ": the note count " + Bad.what());
+  }
+}
+
+std::string NotACommand(const std::string& Word, const std::vector<std::string>& OtherNames) {
+  std::vector<std::string> Names(OtherNames);
+  for (const TWordName& Known : kWords) Names.push_back(Known.Name);
+  const std::string Meant = NearestName(Word, Names);
+  return "'" + Word + "' is not a command" + (Meant.empty() ? "" : "; did you mean " + Meant + "?");
 }
 
 }  // namespace
@@ -64,14 +72,15 @@ std::string TCommandWord::Text() const {
   return Written;
 }
 
-std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Pieces) {
+std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Pieces,
+                                            const std::vector<std::string>& OtherNames) {
   const std::vector<std::string> Words = Tokens(Pieces);
   std::vector<TCommandWord> Commands;
   for (size_t i = 0; i < Words.size();) {
     const std::string& Name = Words[i++];
     const auto Found = std::find_if(std::begin(kWords), std::end(kWords),
                                     [&Name](const TWordName& W) { return Name == W.Name; });
-    if (Found == std::end(kWords)) throw TUsageError("'" + Name + "' is not a command");
+    if (Found == std::end(kWords)) throw TUsageError(NotACommand(Name, OtherNames));
     if (Words.size() - i < static_cast<size_t>(Found->Counts))
       throw TUsageError(Name + " needs " + (Found->Counts == 1 ? "a note count" : "two note counts, upper and lower"));
     TCommandWord Command{Found->Kind};

@@ -26,8 +26,11 @@ struct TCommandWord {
 // commands and their counts, separated by spaces or commas, so
 // {"status", "dispense-upper 5"}, {"status", "dispense-upper", "5"} and
 // {"status, dispense-upper 5"} are the same. A count outside what the device
-// accepts is refused here (TUsageError), never passed on cut to 8 bits.
-std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Pieces);
+// accepts is refused here (TUsageError), never passed on cut to 8 bits. A
+// word that is no command is refused with the command, or the name among
+// OtherNames (the program's subcommands), it looks like a slip of.
+std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Pieces,
+                                            const std::vector<std::string>& OtherNames = {});
 
 // Runs the command on the driver; its Boolean result. The raw read has none
 // and returns true; a failure it raises goes on to the caller.

@@ -12,6 +12,7 @@
 #include "RunCommands.h"
 #include "Terminal.h"
 #include "UsageError.h"
+#include "ValueOptions.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ int main(int argc, char** argv) {
   App.footer(CommandWordsHelp() + "\n" + ExitStatusHelp() +
              "\nExample:\n  kesmar-cli --com 2 status test-upper \"dispense-upper 5\"\n");
 
+  TValueOptions Values;
   TCommandsPlan Commands;
   std::vector<std::string> Words;
-  App.add_option("--com", Commands.Port, "the COM port number (1-255)")->check(CLI::Range(1, 255));
+  Values.Number(App, "--com", Commands.Port, "the COM port number (1-255)", 1, 255,
+                "the number of the COM port the dispenser is on");
   App.add_flag("--keep-going", Commands.KeepGoing, "run the remaining commands after one that failed");
   App.add_flag("--json", Commands.Json, "JSON Lines: one object per log line and one per command");
   App.add_option("commands", Words, "the commands, in order (below)");
@@ -42,25 +45,35 @@ int main(int argc, char** argv) {
   unsigned PauseMs = 0, ProgressSeconds = 10;
   CLI::App* BurnInCommand = App.add_subcommand(
       "burn-in", "Run a sequence over and over on several ports at once, each port on its own thread, then summarise.");
-  BurnInCommand->add_option("--com", BurnInPorts, "the COM ports, e.g. 2,3,5-8")->required();
-  BurnInCommand->add_option("--sequence", Sequence, "the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\"")
+  Values.Text(*BurnInCommand, "--com", BurnInPorts, "the COM ports, e.g. 2,3,5-8", "LIST", "the COM ports, e.g. 2,3,5-8")
       ->required();
-  CLI::Option* CyclesOption = BurnInCommand->add_option("--cycles", Cycles, "run the sequence N times on each port")
-                                  ->check(CLI::Range(uint64_t{1}, uint64_t{1000000000}));
-  BurnInCommand->add_option("--duration", Duration, "or run it for this long: 90s, 45m, 2h, 1h30m")->excludes(CyclesOption);
-  BurnInCommand->add_option("--pause", PauseMs, "wait MS milliseconds between two commands on a port (default 0)")
-      ->check(CLI::Range(0u, 3600000u));
-  BurnInCommand->add_option("--progress-every", ProgressSeconds,
-                            "when standard error is not a terminal, a progress line per port every S seconds (default 10)")
-      ->check(CLI::Range(1u, 86400u));
+  Values.Text(*BurnInCommand, "--sequence", Sequence,
+              "the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\"", "TEXT",
+              "the commands of one cycle")
+      ->required();
+  CLI::Option* CyclesOption = Values.Number(*BurnInCommand, "--cycles", Cycles,
+                                            "run the sequence N times on each port (1-1000000000)", 1, 1000000000,
+                                            "the number of cycles");
+  CLI::Option* DurationOption =
+      Values.Text(*BurnInCommand, "--duration", Duration, "or run it for this long: 90s, 45m, 2h, 1h30m (up to a year)",
+                  "TIME", "a time such as 90s, 45m, 2h or 1h30m")
+          ->excludes(CyclesOption);
+  Values.Number(*BurnInCommand, "--pause", PauseMs,
+                "wait MS milliseconds between two commands on a port (0-3600000, default 0)", 0, 3600000,
+                "the milliseconds to wait between two commands")
+      ->type_name("MS");
+  Values.Number(*BurnInCommand, "--progress-every", ProgressSeconds,
+                "when standard error is not a terminal, a progress line per port every S seconds (1-86400, default 10)",
+                1, 86400, "the seconds between two progress lines")
+      ->type_name("S");
   BurnInCommand->add_flag("--json", BurnIn.Json, "the summary as one JSON object");
   BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port after the\n"
                         "exchange that runs and prints the summary; a second Ctrl+C ends at once.");
 
   unsigned CheckNumber = 0;
   CLI::App* PortsCommand = App.add_subcommand("ports", kPortsSummary);
-  PortsCommand->add_option("--check", CheckNumber, "open port N as the driver would and say why it cannot")
-      ->check(CLI::Range(1, 255));
+  Values.Number(*PortsCommand, "--check", CheckNumber, "open port N (1-255) as the driver would and say why it cannot",
+                1, 255, "the number of the COM port to check");
 
   try {
     App.parse(argc, argv);
@@ -70,18 +83,19 @@ int main(int argc, char** argv) {
       BurnIn.Sequence = ParseCommandWords({Sequence});
       if (BurnIn.Sequence.empty()) throw TUsageError("--sequence names no command");
       if (Cycles > 0) BurnIn.Cycles = Cycles;
-      if (!Duration.empty()) BurnIn.Duration = ParseDuration(Duration);
+      if (DurationOption->count() > 0) BurnIn.Duration = ParseDuration(Duration);
       BurnIn.Pause = std::chrono::milliseconds(PauseMs);
       BurnIn.ProgressEvery = std::chrono::seconds(ProgressSeconds);
     } else {
       if (Words.empty()) throw TUsageError("no command given");
+      // A mistyped subcommand ("port") is told as such, before the missing --com.
+      Commands.Commands = ParseCommandWords(Words, {BurnInCommand->get_name(), PortsCommand->get_name()});
       if (Commands.Port == 0) throw TUsageError("--com N is needed: the port the dispenser is on");
-      Commands.Commands = ParseCommandWords(Words);
     }
   } catch (const CLI::Success& Done) {
     return App.exit(Done);
   } catch (const CLI::ParseError& Mistake) {
-    return UsageError(Mistake.what());
+    return UsageError(Values.Reason(Mistake));
   } catch (const TUsageError& Mistake) {
     return UsageError(Mistake.what());
   }

@@ -1,44 +1,33 @@
 #include "SimOptions.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <stdexcept>
 
+#include "DecimalNumber.h"
 #include "Protocol.h"
 
 namespace {
 
-// A mistake on the command line; caught in ParseSimOptions.
+// A mistake on the command line; caught in ParseSimOptions, as is a
+// TBadNumber.
 struct TBadArgument : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// A number may have blanks around it, on either side or both: strtol and
-// strtod pass over those in front, so the ones behind are allowed as well.
-std::string WithoutBlanks(const std::string& Text) {
-  constexpr const char* kBlanks = " \t\n\v\f\r";
-  const size_t First = Text.find_first_not_of(kBlanks);
-  if (First == std::string::npos) return {};
-  return Text.substr(First, Text.find_last_not_of(kBlanks) - First + 1);
-}
-
-long Integer(const std::string& Text, long Low, long High, int Base = 10) {
-  const std::string Number = WithoutBlanks(Text);
-  char* End = nullptr;
-  errno = 0;
-  const long Value = std::strtol(Number.c_str(), &End, Base);
-  if (Number.empty() || *End != '\0' || errno != 0 || Value < Low || Value > High)
-    throw TBadArgument("'" + Text + "' is not a number from " + std::to_string(Low) + " to " + std::to_string(High));
-  return Value;
-}
-
+// A chance from 0 to 1, as digits with at most one decimal point (0.25,
+// .5, 1), with the blanks a whole number may have around it: no exponent,
+// no hexadecimal and no "inf", as no other number of ours takes them.
 double Fraction(const std::string& Text) {
-  const std::string Number = WithoutBlanks(Text);
-  char* End = nullptr;
-  const double Value = std::strtod(Number.c_str(), &End);
-  if (Number.empty() || *End != '\0' || !(Value >= 0.0 && Value <= 1.0))
+  const std::string_view Number = WithoutBlanks(Text);
+  double Value = -1;
+  const char* End = nullptr;
+  if (Number.find_first_not_of("0123456789.") == std::string_view::npos)
+    End = std::from_chars(Number.data(), Number.data() + Number.size(), Value, std::chars_format::fixed).ptr;
+  if (Number.empty() || End != Number.data() + Number.size() || !(Value >= 0.0 && Value <= 1.0))
     throw TBadArgument("'" + Text + "' is not a number from 0 to 1");
   return Value;
 }
@@ -47,10 +36,10 @@ double Fraction(const std::string& Text) {
 // pause. A point at or beyond the end of the longest reply would cut
 // nothing, so it is refused rather than ignored.
 size_t SplitPoint(const std::string& Text) {
-  return static_cast<size_t>(Integer(Text, 0, Wire::ReplyLength::DispenseUpperLower - 1));
+  return static_cast<size_t>(DecimalNumber(Text, 0, Wire::ReplyLength::DispenseUpperLower - 1));
 }
 
-std::chrono::milliseconds Milliseconds(const std::string& Text) { return std::chrono::milliseconds(Integer(Text, 0, 600000)); }
+std::chrono::milliseconds Milliseconds(const std::string& Text) { return std::chrono::milliseconds(DecimalNumber(Text, 0, 600000)); }
 
 // "K", "K:A" or "K:A:B": the fault's count and up to two parameters.
 std::vector<std::string> Fields(const std::string& Text, size_t Most) {
@@ -63,12 +52,19 @@ std::vector<std::string> Fields(const std::string& Text, size_t Most) {
   return Parts;
 }
 
-int Times(const std::vector<std::string>& Parts) { return static_cast<int>(Integer(Parts[0], 1, 1000000)); }
+int Times(const std::vector<std::string>& Parts) { return static_cast<int>(DecimalNumber(Parts[0], 1, 1000000)); }
 
-// The answer byte of --odd-answer, in hexadecimal: an ACK or a NAK there
-// would be a normal answer, not an odd one.
+// The answer byte of --odd-answer, the one number written in hexadecimal, as
+// the wire's bytes are: an ACK or a NAK there would be a normal answer, not
+// an odd one.
 uint8_t OddByte(const std::string& Text) {
-  const auto Byte = static_cast<uint8_t>(Integer(Text, 0, 255, 16));
+  const std::string Number(WithoutBlanks(Text));
+  char* End = nullptr;
+  errno = 0;
+  const long Value = std::strtol(Number.c_str(), &End, 16);
+  if (Number.empty() || *End != '\0' || errno != 0 || Value < 0 || Value > 255)
+    throw TBadArgument("'" + Text + "' is not a byte in hexadecimal, 0 to FF");
+  const auto Byte = static_cast<uint8_t>(Value);
   if (Byte == Wire::kAck || Byte == Wire::kNak) throw TBadArgument("'" + Text + "' is ACK or NAK, not an odd answer");
   return Byte;
 }
@@ -78,16 +74,16 @@ using TFlagOption = std::function<void(TSimOptions&)>;
 
 const std::map<std::string, TValueOption>& ValueOptions() {
   static const std::map<std::string, TValueOption> Options = {
-      {"--com", [](TSimOptions& O, const std::string& V) { O.Com = static_cast<unsigned>(Integer(V, 1, 255)); }},
-      {"--upper", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Upper.Notes = static_cast<int>(Integer(V, 0, 100000)); }},
-      {"--lower", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Lower.Notes = static_cast<int>(Integer(V, 0, 100000)); }},
-      {"--seed", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Seed = static_cast<uint32_t>(Integer(V, 0, 4294967295L)); }},
+      {"--com", [](TSimOptions& O, const std::string& V) { O.Com = static_cast<unsigned>(DecimalNumber(V, 1, 255)); }},
+      {"--upper", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Upper.Notes = static_cast<int>(DecimalNumber(V, 0, 100000)); }},
+      {"--lower", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Lower.Notes = static_cast<int>(DecimalNumber(V, 0, 100000)); }},
+      {"--seed", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Seed = static_cast<uint32_t>(DecimalNumber(V, 0, 4294967295L)); }},
       {"--reject-rate", [](TSimOptions& O, const std::string& V) { O.Device.Notes.RejectRate = Fraction(V); }},
-      {"--max-rejects", [](TSimOptions& O, const std::string& V) { O.Device.Notes.MaxRejects = static_cast<int>(Integer(V, 0, 99)); }},
-      {"--baud", [](TSimOptions& O, const std::string& V) { O.Device.BaudRate = static_cast<uint32_t>(Integer(V, 50, 4000000)); }},
+      {"--max-rejects", [](TSimOptions& O, const std::string& V) { O.Device.Notes.MaxRejects = static_cast<int>(DecimalNumber(V, 0, 99)); }},
+      {"--baud", [](TSimOptions& O, const std::string& V) { O.Device.BaudRate = static_cast<uint32_t>(DecimalNumber(V, 50, 4000000)); }},
       {"--ack-turnaround", [](TSimOptions& O, const std::string& V) { O.Device.AckTurnaround = Milliseconds(V); }},
       {"--reply-turnaround", [](TSimOptions& O, const std::string& V) { O.Device.ReplyTurnaround = Milliseconds(V); }},
-      {"--reply-sends", [](TSimOptions& O, const std::string& V) { O.Device.MaxReplySends = static_cast<int>(Integer(V, 1, 100)); }},
+      {"--reply-sends", [](TSimOptions& O, const std::string& V) { O.Device.MaxReplySends = static_cast<int>(DecimalNumber(V, 1, 100)); }},
       {"--nak", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::NakFrames(Times(Fields(V, 1)))); }},
       {"--odd-answer", [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 2);
@@ -105,13 +101,13 @@ const std::map<std::string, TValueOption>& ValueOptions() {
       {"--trailing", [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 2);
          TFault Fault = TFault::TrailingBytes(Times(F));
-         if (F.size() > 1) Fault.Count = static_cast<size_t>(Integer(F[1], 1, 4096));
+         if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));
          O.Faults.push_back(Fault);
        }},
       {"--garbage", [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 3);
          TFault Fault = TFault::Garbage(Times(F));
-         if (F.size() > 1) Fault.Count = static_cast<size_t>(Integer(F[1], 1, 4096));
+         if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));
          if (F.size() > 2) Fault.Pause = Milliseconds(F[2]);
          O.Faults.push_back(Fault);
        }},
@@ -154,7 +150,7 @@ std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string>& Argum
         Value = Arguments[++i];
       }
       Option->second(Options, *Value);
-    } catch (const TBadArgument& Mistake) {
+    } catch (const std::invalid_argument& Mistake) {
       Error = Name + ": " + Mistake.what();
       return std::nullopt;
     }

@@ -14,7 +14,11 @@ TEST(PortList, RangesAndSinglePortsInTheOrderGiven) {
   EXPECT_EQ(ParsePortList("2,3,5-8"), (std::vector<unsigned>{2, 3, 5, 6, 7, 8}));
   EXPECT_EQ(ParsePortList("255"), (std::vector<unsigned>{255}));
   EXPECT_EQ(ParsePortList("9,1-2"), (std::vector<unsigned>{9, 1, 2}));
-  for (const char* Wrong : {"", "0", "256", "2,", ",2", "3-1", "2,2", "1-3,3", "a", "2-", "-2", "2 3"})
+  // Decimal, with blanks around each number, as every number of ours.
+  EXPECT_EQ(ParsePortList("42, 44"), (std::vector<unsigned>{42, 44}));
+  EXPECT_EQ(ParsePortList(" 010 , 8 - 9 "), (std::vector<unsigned>{10, 8, 9}));
+  for (const char* Wrong : {"", "0", "256", "2,", ",2", "3-1", "2,2", "1-3,3", "a", "2-", "-2", "2 3", "0x3c",
+                            "2,0x10", "1-0x10", "18446744073709551618"})
     EXPECT_THROW(ParsePortList(Wrong), TUsageError) << Wrong;
 }
 
@@ -24,7 +28,11 @@ TEST(Duration, UnitsAddUp) {
   EXPECT_EQ(ParseDuration("45m"), seconds(2700));
   EXPECT_EQ(ParseDuration("2h"), seconds(7200));
   EXPECT_EQ(ParseDuration("1h30m5s"), seconds(5405));
-  for (const char* Wrong : {"", "0", "0s", "h", "2x", "2 h", "-5", "1.5h", "9999h"})
+  EXPECT_EQ(ParseDuration(" 010m "), seconds(600));
+  EXPECT_EQ(ParseDuration("8784h"), seconds(366 * 24 * 3600));
+  // 2^60 + 1 hours are 3,600 seconds more than a multiple of 2^64 seconds.
+  for (const char* Wrong : {"", " ", "0", "0s", "h", "2x", "2 h", "-5", "+5", "1.5h", "9999h", "8784h1s", "0x10s",
+                            "1152921504606846977h", "18446744073709551617", "99999999999999999999999999s"})
     EXPECT_THROW(ParseDuration(Wrong), TUsageError) << Wrong;
   EXPECT_EQ(ClockText(seconds(62)), "1:02");
   EXPECT_EQ(ClockText(seconds(3723)), "1:02:03");

@@ -29,6 +29,9 @@ const TWordsCase kWords[] = {
     {"CommaSeparatedSequence", {"status, test-upper, dispense-both 1 1"},
      {{K::Status}, {K::TestUpper}, {K::DispenseBoth, 1, 1}}},
     {"BothWithOneSideZero", {"dispense-both", "0", "1", "test-lower"}, {{K::DispenseBoth, 0, 1}, {K::TestLower}}},
+    // Counts are decimal, as every number of the command line is.
+    {"LeadingZeroIsNotOctal", {"dispense-upper 010"}, {{K::DispenseUpper, 10, 0}}},
+    {"CountsWithSigns", {"dispense-both +0 +12"}, {{K::DispenseBoth, 0, 12}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CommandWords, testing::ValuesIn(kWords),
@@ -38,9 +41,39 @@ TEST(CommandWordsRefused, CountsTheDeviceWouldRefuseOrThatWouldBeCutTo8Bits) {
   for (const std::vector<std::string>& Pieces : std::vector<std::vector<std::string>>{
            {"dispense-upper 0"}, {"dispense-upper 61"}, {"dispense-lower 261"}, {"dispense-upper -1"},
            {"dispense-upper 5x"}, {"dispense-upper"}, {"dispense-both 1"}, {"dispense-both 0 0"},
-           {"dispense-both 61 0"}, {"Status"}})
+           {"dispense-both 61 0"}, {"Status"}, {"dispense-upper 0x5"}, {"dispense-lower 1e1"},
+           {"dispense-both 0x10 1"}, {"dispense-upper 18446744073709551621"}})
     EXPECT_THROW(ParseCommandWords(Pieces), TUsageError) << Pieces[0];
 }
+
+struct TUnknownCase {
+  const char* Name;
+  const char* Word;
+  const char* Reason;
+};
+
+class UnknownWord : public testing::TestWithParam<TUnknownCase> {};
+
+TEST_P(UnknownWord, IsRefusedWithTheNameItIsASlipOf) {
+  try {
+    ParseCommandWords({GetParam().Word}, {"burn-in", "ports"});
+    ADD_FAILURE() << "taken";
+  } catch (const TUsageError& Mistake) {
+    EXPECT_EQ(std::string(Mistake.what()), GetParam().Reason);
+  }
+}
+
+const TUnknownCase kUnknown[] = {
+    {"SubcommandLessALetter", "port", "'port' is not a command; did you mean ports?"},
+    {"SubcommandWithoutItsDash", "burnin", "'burnin' is not a command; did you mean burn-in?"},
+    {"CommandWithLettersSwapped", "statsu", "'statsu' is not a command; did you mean status?"},
+    {"CommandInCapitals", "PURGE", "'PURGE' is not a command"},
+    {"NothingLikeAny", "dispense", "'dispense' is not a command"},
+    {"TooShortToGuess", "x", "'x' is not a command"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, UnknownWord, testing::ValuesIn(kUnknown),
+                         [](const testing::TestParamInfo<TUnknownCase>& Info) { return Info.param.Name; });
 
 TEST(CommandWordsText, WritesEachCommandAsItIsTyped) {
   EXPECT_EQ((TCommandWord{K::DispenseBoth, 12, 0}).Text(), "dispense-both 12 0");

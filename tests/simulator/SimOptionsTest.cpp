@@ -99,6 +99,10 @@ const TBlankCase kBlanks[] = {
     {"FaultCount", {"--nak", "2 "}, FirstFaultTimes, 2},
     {"HexField", {"--odd-answer", "1: 7F "}, FirstFaultByte, 0x7F},
     {"SplitFieldAtTheLongestReplysLastByte", {"--split", " 1 :20"}, FirstFaultSplitAt, 20},
+    // Decimal, whatever zeros lead: 062 is sixty-two, never octal fifty.
+    {"LeadingZeroIsNotOctal", {"--com", "062"}, Com, 62},
+    {"LeadingZeroInAField", {"--split", "1:010"}, FirstFaultSplitAt, 10},
+    {"FractionWithoutALeadingDigit", {"--reject-rate", ".5"}, RejectRate, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsBlanks, testing::ValuesIn(kBlanks),
@@ -107,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsBlanks, testing::ValuesIn(kBlanks)
 struct TMistake {
   const char* Name;
   std::vector<std::string> Arguments;
-  const char* Mentions;
+  const char* Begins;  // the error names the argument first, then why
 };
 
 void PrintTo(const TMistake& Mistake, std::ostream* Out) { *Out << Mistake.Name; }
@@ -117,7 +121,7 @@ class SimOptionsMistake : public testing::TestWithParam<TMistake> {};
 TEST_P(SimOptionsMistake, RefusedWithTheArgumentNamed) {
   std::string Error;
   EXPECT_FALSE(Parse(GetParam().Arguments, &Error));
-  EXPECT_NE(Error.find(GetParam().Mentions), std::string::npos) << Error;
+  EXPECT_TRUE(Error.starts_with(GetParam().Begins)) << Error;
 }
 
 const TMistake kMistakes[] = {
@@ -135,6 +139,14 @@ const TMistake kMistakes[] = {
     {"OnlyBlanks", {"--com", "  "}, "--com"},
     {"BlankInside", {"--upper", "1 2"}, "--upper"},
     {"SplitBeyondEveryReply", {"--split", "1:21"}, "--split"},
+    {"PortInHexadecimal", {"--com", "0x3c"}, "--com: '0x3c' is not a whole decimal number"},
+    {"PortThatWouldWrapRoundTo62", {"--com", "18446744073709551678"}, "--com: '18446744073709551678' is not from 1 to 255"},
+    {"SeedBeyond32Bits", {"--seed", "4294967296"}, "--seed: '4294967296' is not from 0 to 4294967295"},
+    {"FaultCountInHexadecimal", {"--garbage", "1:0x10"}, "--garbage: '0x10' is not a whole decimal number"},
+    {"RateInHexadecimal", {"--reject-rate", "0x.8"}, "--reject-rate: '0x.8' is not a number from 0 to 1"},
+    {"RateWithAnExponent", {"--reject-rate", "5e-1"}, "--reject-rate: '5e-1' is not a number from 0 to 1"},
+    {"RateWithTwoPoints", {"--reject-rate", "0.5.1"}, "--reject-rate: '0.5.1' is not a number from 0 to 1"},
+    {"RateOfOnlyAPoint", {"--reject-rate", "."}, "--reject-rate: '.' is not a number from 0 to 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsMistake, testing::ValuesIn(kMistakes),
