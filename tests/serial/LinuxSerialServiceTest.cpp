@@ -224,15 +224,15 @@ TEST_F(LinuxSerialServiceTest, PauseInsideBurstEndsReadAtTheGap) {
 TEST_F(LinuxSerialServiceTest, IntervalCountsFromTheLastBytesArrival) {
   const THandle Handle = OpenConfigured();
   // Two bytes early in a read of 256: the read ends 300 ms after the second
-  // (about 320 ms in), so a byte that comes 370 ms in belongs to the next
-  // read. A read that took the second byte late would still be open then.
+  // (about 320 ms in), so a byte that comes 360 ms after the second belongs
+  // to the next read. A read that took the second byte late would still be
+  // open then, until its 400 ms total.
   std::thread Device([this] {
-    const auto Start = TSteady::now();
-    std::this_thread::sleep_until(Start + milliseconds(10));
+    std::this_thread::sleep_for(milliseconds(10));
     Pty.WriteMaster({1});
-    std::this_thread::sleep_until(Start + milliseconds(20));
+    std::this_thread::sleep_for(milliseconds(10));
     Pty.WriteMaster({2});
-    std::this_thread::sleep_until(Start + milliseconds(370));
+    std::this_thread::sleep_for(milliseconds(360));
     Pty.WriteMaster({3});
   });
   bool Ok = false;
