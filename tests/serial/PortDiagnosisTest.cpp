@@ -24,7 +24,15 @@ namespace {
 constexpr unsigned kPort = 5;
 
 // What the map entry of kPort leads to.
-enum class TTarget { FreePseudoTerminal, UsersOwnPseudoTerminal, Missing, RegularFile, Folder, NotATerminal, Multiplexer };
+enum class TTarget {
+  FreePseudoTerminal,
+  UsersOwnPseudoTerminal,
+  Missing,
+  RegularFile,
+  Folder,
+  NotATerminal,
+  Multiplexer,
+};
 
 struct TDiagnosisCase {
   const char* Name;
