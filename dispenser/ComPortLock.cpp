@@ -29,24 +29,34 @@ std::string Contents(int Descriptor) {
   }
 }
 
+std::optional<TPortPublisher> RecordIn(int Descriptor) {
+  std::istringstream Fields(Contents(Descriptor));
+  TPortPublisher Publisher;
+  if (!(Fields >> Publisher.Pid >> Publisher.Device) || Publisher.Pid <= 0) return std::nullopt;
+  return Publisher;
+}
+
 }  // namespace
 
 std::string ComPortLockPath(const std::string& Entry) { return Entry + ".lock"; }
 
-bool IsPublishedByLiveHolder(const std::string& Entry, const std::string& Device) {
+TComPortLockState LookAtComPortLock(const std::string& Entry) {
+  TComPortLockState State;
   const int Descriptor = ::open(ComPortLockPath(Entry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (Descriptor < 0) return false;
+  if (Descriptor < 0) {
+    State.Exists = errno != ENOENT;
+    if (State.Exists) State.Error = errno;
+    return State;
+  }
+  State.Exists = true;
   struct stat Status {};
-  const bool Known = ::fstat(Descriptor, &Status) == 0;
-  std::istringstream Fields(Contents(Descriptor));
+  if (::fstat(Descriptor, &Status) == 0)
+    State.Holder = FlockHolder(Status.st_dev, Status.st_ino);
+  else
+    State.Error = errno;
+  State.Record = RecordIn(Descriptor);
   ::close(Descriptor);
-  pid_t Publisher = 0;
-  std::string Published;
-  if (!Known || !(Fields >> Publisher >> Published)) return false;
-  // The holder's own pid: a file left by a holder that is gone names a pid
-  // that holds no lock, even while a newcomer holds it and has not yet
-  // written its own.
-  return Published == Device && FlockHolder(Status.st_dev, Status.st_ino) == Publisher;
+  return State;
 }
 
 TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Device) {
@@ -79,6 +89,7 @@ TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Dev
     }
     ::close(Descriptor);
   }
+  Lock.FPrevious = RecordIn(Lock.FDescriptor);
   const std::string Owner = std::to_string(::getpid()) + " " + Device + "\n";
   if (::ftruncate(Lock.FDescriptor, 0) != 0 ||
       ::pwrite(Lock.FDescriptor, Owner.data(), Owner.size(), 0) != static_cast<ssize_t>(Owner.size())) {
@@ -93,7 +104,8 @@ TComPortLock::~TComPortLock() { Release(); }
 TComPortLock::TComPortLock(TComPortLock&& Other) noexcept
     : FDescriptor(std::exchange(Other.FDescriptor, -1)),
       FPath(std::move(Other.FPath)),
-      FFailure(std::move(Other.FFailure)) {}
+      FFailure(std::move(Other.FFailure)),
+      FPrevious(std::move(Other.FPrevious)) {}
 
 TComPortLock& TComPortLock::operator=(TComPortLock&& Other) noexcept {
   if (this != &Other) {
@@ -101,6 +113,7 @@ TComPortLock& TComPortLock::operator=(TComPortLock&& Other) noexcept {
     FDescriptor = std::exchange(Other.FDescriptor, -1);
     FPath = std::move(Other.FPath);
     FFailure = std::move(Other.FFailure);
+    FPrevious = std::move(Other.FPrevious);
   }
   return *this;
 }

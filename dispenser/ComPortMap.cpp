@@ -10,6 +10,7 @@
 #include "ComPortLock.h"
 #include "FileFacts.h"
 #include "PortMapFolder.h"
+#include "ProcessTable.h"
 
 namespace {
 
@@ -19,18 +20,43 @@ bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
   return Path.lexically_normal().string().starts_with("/dev/pts/");
 }
 
+// What a lock file names, for a message: "pid 4242 and /dev/pts/3".
+std::string Named(const TComPortLockState& Lock) {
+  if (!Lock.Record) return "no pid and device";
+  return "pid " + std::to_string(Lock.Record->Pid) + " and " + Lock.Record->Device;
+}
+
 // Why the link Entry must not be followed: it leads into /dev/pts, where a
-// number is reused for the next pseudo-terminal, and no live virtual
-// dispenser holds the lock that says it published that terminal.
+// number is reused for the next pseudo-terminal, and its lock file says that
+// a virtual dispenser published it, but not one that still runs. A link with
+// no lock file is the user's own (a socat pair, an emulator of theirs), and a
+// lock file that no one holds and that describes another link is left over
+// from a publisher that is gone: neither is refused.
 std::string StaleLinkReason(const std::string& Entry) {
   const std::optional<std::string> Target = LinkTarget(Entry);
   if (!Target) return {};
   const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / *Target;
   const std::string Canonical = CanonicalPath(Where);
   if (!IsPseudoTerminalPath(Where) && (Canonical.empty() || !IsPseudoTerminalPath(Canonical))) return {};
-  if (IsPublishedByLiveHolder(Entry, *Target)) return {};
-  return Entry + " is a stale link of a virtual dispenser that is no longer running: it points to " + *Target +
-         ", which may now be another program's terminal; start the virtual dispenser again, or remove the link";
+  const TComPortLockState Lock = LookAtComPortLock(Entry);
+  if (!Lock.Exists) return {};
+  const std::string LockPath = ComPortLockPath(Entry);
+  if (Lock.Error != 0)
+    return "the port map is refused: cannot read " + LockPath + ", the lock file beside " + Entry + ": " +
+           std::strerror(Lock.Error);
+  const bool Describes = Lock.Record && Lock.Record->Device == *Target;
+  if (Lock.Holder) {
+    if (Describes && Lock.Record->Pid == *Lock.Holder) return {};
+    // A virtual dispenser that has taken the lock and not yet put its own
+    // pid and link in place.
+    return Entry + " points to " + *Target + ", but its lock file " + LockPath + " is held by " +
+           ProcessLabel(*Lock.Holder) + " and names " + Named(Lock) +
+           ": the port is being published anew; try again in a moment";
+  }
+  if (!Describes) return {};
+  return Entry + " is a stale link of a virtual dispenser that is no longer running: its lock file " + LockPath +
+         " names " + Named(Lock) + ", but no process holds it, and " + *Target +
+         " may now be another program's terminal; start the virtual dispenser again, or remove the link";
 }
 
 }  // namespace

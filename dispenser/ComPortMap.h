@@ -8,8 +8,9 @@
 // so Com1: is /dev/ttyS0.
 //
 // The map is followed only where no one else could have redirected it (see
-// PortMapFolder.h), and a link into /dev/pts only while the virtual
-// dispenser that published it still runs (see ComPortLock.h).
+// PortMapFolder.h). A link into /dev/pts that a virtual dispenser published
+// is followed only while that dispenser still runs (see ComPortLock.h); one
+// the user made (a socat pair, an emulator of their own) always is.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,7 +41,8 @@ struct TComPortRoute {
 // The route of port PortNumber: its map entry in Directory when that exists
 // (a link counts even when its device is gone: the open then fails),
 // otherwise the fallback device. The entry is refused when another user
-// could have changed it, or when it is a stale link of a virtual dispenser.
+// could have changed it, or when it is a stale link of a virtual dispenser:
+// Refusal then says exactly why.
 TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory);
 // The same, with the map directory of this process's environment.
 TComPortRoute ResolveComPort(unsigned PortNumber);

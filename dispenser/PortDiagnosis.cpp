@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ComPortMap.h"
+#include "DeviceLockFile.h"
 #include "FileFacts.h"
 #include "ProcessTable.h"
 #include "SerialDevice.h"
@@ -82,16 +83,23 @@ void SetPermissionDenied(TPortDiagnosis& Diagnosis) {
 
 void SetBusy(TPortDiagnosis& Diagnosis) {
   Diagnosis.Problem = TPortProblem::Busy;
+  std::string KeptBy;  // how the holder keeps it, when by a lock file
   struct stat Status {};
   if (::stat(Diagnosis.Device.c_str(), &Status) == 0) {
-    // The lock names its holder exactly; without one, any other process
-    // that has the device open is the likely holder of its exclusive mode.
+    // The lock names its holder exactly, and so does a lock file in
+    // /run/lock; without either, any other process that has the device open
+    // is the likely holder of its exclusive mode.
     std::optional<pid_t> Holder = FlockHolder(Status.st_dev, Status.st_ino);
+    if (!Holder) {
+      Holder = DeviceLockFileHolder(Diagnosis.Device);
+      if (Holder) KeptBy = ", by its lock file " + DeviceLockFilePath(DeviceLockFolder(), Diagnosis.Device);
+    }
     if (!Holder) Holder = ProcessWithDeviceOpen(Status.st_rdev);
     if (Holder) Diagnosis.Holder = ProcessLabel(*Holder);
   }
   if (!Diagnosis.Holder.empty())
-    Diagnosis.Reason = Diagnosis.Device + " is in use by " + Diagnosis.Holder + "; close the port there first";
+    Diagnosis.Reason =
+        Diagnosis.Device + " is in use by " + Diagnosis.Holder + KeptBy + "; close the port there first";
   else if (Diagnosis.Error == EBUSY)
     // Exclusive use without a lock: a program of another user, whose
     // descriptors /proc does not show, or one that ended without closing

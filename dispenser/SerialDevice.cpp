@@ -47,6 +47,11 @@ TSerialDevice TSerialDevice::Failed(int Error, std::string Refusal) {
 }
 
 TSerialDevice TSerialDevice::Open(const std::string& Path) {
+  // Before the open: a port that a program keeps by its lock file alone is
+  // not touched. Ours tells such programs that the port is taken, and goes
+  // with this object on every failure below.
+  TDeviceLockFile LockFile = TDeviceLockFile::Take(CanonicalPath(Path));
+  if (LockFile.Holder()) return Failed(EBUSY);
   // O_NONBLOCK: the open must not wait for carrier, and poll does all the
   // waiting afterwards.
   TSerialDevice Device(::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -69,6 +74,7 @@ TSerialDevice TSerialDevice::Open(const std::string& Path) {
   termios Found{};
   if (::tcgetattr(Device.FDescriptor, &Found) != 0) return Failed(errno);
   Device.FFound = Found;
+  Device.FLockFile = std::move(LockFile);
   return Device;
 }
 
@@ -78,6 +84,7 @@ TSerialDevice::TSerialDevice(TSerialDevice&& Other) noexcept
     : FDescriptor(std::exchange(Other.FDescriptor, -1)),
       FExclusive(std::exchange(Other.FExclusive, false)),
       FFound(std::exchange(Other.FFound, std::nullopt)),
+      FLockFile(std::move(Other.FLockFile)),
       FOpenError(Other.FOpenError),
       FRefusal(std::move(Other.FRefusal)) {}
 
@@ -87,6 +94,7 @@ TSerialDevice& TSerialDevice::operator=(TSerialDevice&& Other) noexcept {
     FDescriptor = std::exchange(Other.FDescriptor, -1);
     FExclusive = std::exchange(Other.FExclusive, false);
     FFound = std::exchange(Other.FFound, std::nullopt);
+    FLockFile = std::move(Other.FLockFile);
     FOpenError = Other.FOpenError;
     FRefusal = std::move(Other.FRefusal);
   }
@@ -103,6 +111,9 @@ void TSerialDevice::Release() {
   if (FExclusive) ::ioctl(FDescriptor, TIOCNXCL);
   ::flock(FDescriptor, LOCK_UN);
   ::close(FDescriptor);
+  // Removed once the port is closed, so that the file never says it is free
+  // while we still have it.
+  FLockFile = TDeviceLockFile();
   FDescriptor = -1;
   FExclusive = false;
   FFound.reset();

@@ -1,20 +1,23 @@
 #pragma once
 // One serial device held for exclusive use. The owner puts the terminal
-// settings back as it found them, leaves exclusive mode, drops the lock and
-// closes the descriptor when it goes, so no failure path can leak the port
-// or leave it changed.
+// settings back as it found them, leaves exclusive mode, drops the lock,
+// closes the descriptor and removes its lock file (DeviceLockFile.h) when it
+// goes, so no failure path can leak the port or leave it changed.
 #include <termios.h>
 
 #include <optional>
 #include <string>
 
+#include "DeviceLockFile.h"
+
 class TSerialDevice {
  public:
   // Opens Path read-write and non-blocking, never as the controlling
-  // terminal; it must be a terminal that no one else holds, that is no
-  // process's controlling terminal (a login session's terminal is not a
-  // port) and that is not the pseudo-terminal multiplexer. When that fails,
-  // a device that owns no descriptor (IsOpen false) that tells why.
+  // terminal; it must be a terminal that no one else holds (by a lock, the
+  // exclusive flag or a lock file in /run/lock), that is no process's
+  // controlling terminal (a login session's terminal is not a port) and that
+  // is not the pseudo-terminal multiplexer. When that fails, a device that
+  // owns no descriptor (IsOpen false) that tells why.
   static TSerialDevice Open(const std::string& Path);
 
   TSerialDevice() = default;
@@ -41,6 +44,7 @@ class TSerialDevice {
   int FDescriptor = -1;
   bool FExclusive = false;
   std::optional<termios> FFound;  // the settings before the open, put back on release
+  TDeviceLockFile FLockFile;
   int FOpenError = 0;
   std::string FRefusal;
 };

@@ -24,14 +24,16 @@ std::string KindOf(const struct stat& Status) {
 }
 
 // What stands at Path, when it is not ours to replace. Called with the
-// port's lock held, so a link into /dev/pts is stale.
-std::optional<std::string> Obstacle(const std::string& Path, const std::string& Device) {
+// port's lock held, so a link that the lock file described when we took it
+// was left by a publisher that is gone; any other link is its user's.
+std::optional<std::string> Obstacle(const std::string& Path, const std::string& Device,
+                                    const std::optional<TPortPublisher>& Previous) {
   struct stat Status {};
   if (::lstat(Path.c_str(), &Status) != 0) return SystemError("cannot look at " + Path);
   if (!S_ISLNK(Status.st_mode)) return Path + " is " + KindOf(Status) + ", not a link";
   const std::optional<std::string> Target = LinkTarget(Path);
   if (!Target) return SystemError("cannot read the link " + Path);
-  if (*Target == Device || Target->starts_with("/dev/pts/")) return std::nullopt;
+  if (*Target == Device || (Previous && Previous->Device == *Target)) return std::nullopt;
   if (::stat(Path.c_str(), &Status) != 0) return Path + " points to " + *Target + ", which someone mapped there";
   return Path + " points to " + *Target + ", " + KindOf(Status) + " someone mapped there";
 }
@@ -46,7 +48,7 @@ TPortLink::TPortLink(std::string LinkPath, std::string Device) : FPath(std::move
   if (!FLock.IsHeld()) throw TPortLinkError(FLock.Failure() + "; choose another --com");
   if (::symlink(FDevice.c_str(), FPath.c_str()) == 0) return;
   if (errno != EEXIST) throw TPortLinkError(SystemError("cannot make " + FPath));
-  if (std::optional<std::string> Reason = Obstacle(FPath, FDevice))
+  if (std::optional<std::string> Reason = Obstacle(FPath, FDevice, FLock.Previous()))
     throw TPortLinkError(*Reason + "; remove it or choose another --com");
   // Made aside and renamed over the stale link, so that the entry is never
   // missing in between.

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "CliFixture.h"
+#include "DeviceLockFile.h"
 #include "Dispenser.h"
+#include "LockFileKeeper.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ class Ports : public CliTest {
   // link to a device that is gone, COM24 a link to a plain file.
   void SetUp() override {
     StartSim(22);
-    StartSim(23);
+    FreeDevice = StartSim(23);
     Home.MapPort(21, Home.Root() + "/ttyUSB9");
     std::ofstream(Home.Root() + "/notes.txt") << "not a port\n";
     Home.MapPort(24, Home.Root() + "/notes.txt");
@@ -29,6 +31,7 @@ class Ports : public CliTest {
   }
 
   TDispenser Holder;
+  std::string FreeDevice;  // COM23's
   const std::string Pid = "(pid " + std::to_string(::getpid()) + ")";
 };
 
@@ -83,6 +86,25 @@ TEST_F(Ports, ACommandOnABusyPortSaysWhoHoldsIt) {
   EXPECT_EQ(Run.Out, "100 : Не удалось открыть COM порт\n");
   EXPECT_TRUE(Holds(Run.Err, "COM22 cannot be opened: ")) << Run.Err;
   EXPECT_TRUE(Holds(Run.Err, Pid)) << Run.Err;
+}
+
+// Another terminal program keeps COM23 by a lock file in the lock folder
+// alone, with neither a lock nor the exclusive flag on the port.
+TEST_F(Ports, AProgramThatKeepsAPortByALockFileIsNamedAndTheCommandLeavesThePortAlone) {
+  const std::string LockFile = DeviceLockFilePath(Home.LockFolder(), FreeDevice);
+  TLockFileKeeper Keeper(LockFile);
+  const std::string Keeping = "sleep (pid " + std::to_string(Keeper.Pid()) + ")";
+
+  const TCliRun List = RunCli({"ports"});
+  EXPECT_TRUE(Holds(List.Out, "yes, " + Keeping)) << List.Out;
+  const TCliRun Command = RunCli({"--com", "23", "status"});
+  EXPECT_EQ(Command.Status, 4) << Command.Out;
+  EXPECT_TRUE(Holds(Command.Err, Keeping + ", by its lock file " + LockFile)) << Command.Err;
+
+  // Its program ended without removing it: the stale file is no one's.
+  Keeper.Crash();
+  const TCliRun After = RunCli({"--com", "23", "status"});
+  EXPECT_EQ(After.Status, 0) << After.Out << After.Err;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the environment, and the choice between a map entry and the fallback.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "ComPortLock.h"
 #include "ComPortMap.h"
+#include "EndedProcess.h"
 #include "OrdinaryUser.h"
 #include "PseudoTerminal.h"
 #include "TemporaryConfigHome.h"
@@ -111,20 +111,16 @@ TEST(ComPortMap, HomeConfigWhenXdgConfigHomeUnset) {
   EXPECT_EQ(ResolveComPort(4).Path, Link);
 }
 
-// The pid of a process that has ended.
-pid_t DeadPid() {
-  const pid_t Child = ::fork();
-  if (Child == 0) ::_exit(0);
-  ::waitpid(Child, nullptr, 0);
-  return Child;
-}
-
 // What the map holds for port 5 (and around it) before it is resolved.
 enum class TMapState {
   PublishedByLiveHolder,
+  UserLinkToAPseudoTerminal,
+  UserLinkThroughALinkOfItsOwn,
+  UserLinkToAPseudoTerminalThatIsGone,
   StaleLinkNumberReused,
   StaleLinkDeviceGone,
-  LockFileOfADeadHolder,
+  LeftoverLockFileOfAnotherLink,
+  EmptyLockFileNoOneHolds,
   LockHeldForAnotherTerminal,
   LockHeldBeforeItsHolderWroteItsName,
   UserLinkToAnAdapter,
@@ -139,18 +135,24 @@ struct TRouteCase {
   const char* Refusal;  // a phrase of the refusal; empty: followed
 };
 
-const char kStale[] = "is a stale link of a virtual dispenser that is no longer running";
+const char kStale[] = "is a stale link of a virtual dispenser that is no longer running: its lock file ";
+const char kBeingPublished[] = ": the port is being published anew; try again in a moment";
 
 // Printed by its name: the row's padding bytes hold nothing to show.
 void PrintTo(const TRouteCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 const TRouteCase kRouteCases[] = {
     {"PublishedByLiveHolder", TMapState::PublishedByLiveHolder, ""},
+    // A socat pair or an emulator of the user's own: no lock file beside it.
+    {"UserLinkToAPseudoTerminal", TMapState::UserLinkToAPseudoTerminal, ""},
+    {"UserLinkThroughALinkOfItsOwn", TMapState::UserLinkThroughALinkOfItsOwn, ""},
+    {"UserLinkToAPseudoTerminalThatIsGone", TMapState::UserLinkToAPseudoTerminalThatIsGone, ""},
     {"StaleLinkNumberReused", TMapState::StaleLinkNumberReused, kStale},
     {"StaleLinkDeviceGone", TMapState::StaleLinkDeviceGone, kStale},
-    {"LockFileOfADeadHolder", TMapState::LockFileOfADeadHolder, kStale},
-    {"LockHeldForAnotherTerminal", TMapState::LockHeldForAnotherTerminal, kStale},
-    {"LockHeldBeforeItsHolderWroteItsName", TMapState::LockHeldBeforeItsHolderWroteItsName, kStale},
+    {"LeftoverLockFileOfAnotherLink", TMapState::LeftoverLockFileOfAnotherLink, ""},
+    {"EmptyLockFileNoOneHolds", TMapState::EmptyLockFileNoOneHolds, ""},
+    {"LockHeldForAnotherTerminal", TMapState::LockHeldForAnotherTerminal, kBeingPublished},
+    {"LockHeldBeforeItsHolderWroteItsName", TMapState::LockHeldBeforeItsHolderWroteItsName, kBeingPublished},
     {"UserLinkToAnAdapter", TMapState::UserLinkToAnAdapter, ""},
     {"MapFolderOthersMayWrite", TMapState::MapFolderOthersMayWrite, "other users may change the folder"},
     {"FolderAboveOthersMayWrite", TMapState::FolderAboveOthersMayWrite, "tovrin-kesmar (mode 777)"},
@@ -159,16 +161,40 @@ const TRouteCase kRouteCases[] = {
 
 class ComPortRoute : public testing::TestWithParam<TRouteCase> {
  protected:
+  // The lock file a virtual dispenser killed outright leaves: its pid, which
+  // no process has now, and the link's text.
+  void LeaveLockFileOfAKilledDispenser(const std::string& Device) {
+    std::ofstream(ComPortLockPath(Entry)) << PidOfAnEndedProcess() << " " << Device << "\n";
+  }
+
   void Arrange(TMapState State) {
     namespace fs = std::filesystem;
     const std::string Terminal = Other.SlavePath();
     switch (State) {
       case TMapState::PublishedByLiveHolder: Home.MapPort(5, Terminal); break;
+      case TMapState::UserLinkToAPseudoTerminal: fs::create_symlink(Terminal, Entry); break;
+      // socat's link=/path option, and the map entry to that.
+      case TMapState::UserLinkThroughALinkOfItsOwn:
+        fs::create_symlink(Terminal, Home.Root() + "/ttyV0");
+        fs::create_symlink(Home.Root() + "/ttyV0", Entry);
+        break;
+      case TMapState::UserLinkToAPseudoTerminalThatIsGone: fs::create_symlink("/dev/pts/4243", Entry); break;
       // A killed simulator's link, whose number went to another terminal.
-      case TMapState::StaleLinkNumberReused: fs::create_symlink(Terminal, Entry); break;
-      case TMapState::StaleLinkDeviceGone: fs::create_symlink("/dev/pts/4243", Entry); break;
-      case TMapState::LockFileOfADeadHolder:
-        std::ofstream(ComPortLockPath(Entry)) << DeadPid() << " " << Terminal << "\n";
+      case TMapState::StaleLinkNumberReused:
+        LeaveLockFileOfAKilledDispenser(Terminal);
+        fs::create_symlink(Terminal, Entry);
+        break;
+      case TMapState::StaleLinkDeviceGone:
+        LeaveLockFileOfAKilledDispenser("/dev/pts/4243");
+        fs::create_symlink("/dev/pts/4243", Entry);
+        break;
+      // The user linked a socat pair after a simulator was killed.
+      case TMapState::LeftoverLockFileOfAnotherLink:
+        LeaveLockFileOfAKilledDispenser("/dev/pts/4243");
+        fs::create_symlink(Terminal, Entry);
+        break;
+      case TMapState::EmptyLockFileNoOneHolds:
+        std::ofstream(ComPortLockPath(Entry)).flush();
         fs::create_symlink(Terminal, Entry);
         break;
       // A new simulator holds the lock but has not yet replaced the old link.
@@ -178,7 +204,7 @@ class ComPortRoute : public testing::TestWithParam<TRouteCase> {
         break;
       case TMapState::LockHeldBeforeItsHolderWroteItsName:
         Lock = TComPortLock::Take(Entry, Terminal);
-        std::ofstream(ComPortLockPath(Entry)) << DeadPid() << " " << Terminal << "\n";
+        LeaveLockFileOfAKilledDispenser(Terminal);
         fs::create_symlink(Terminal, Entry);
         break;
       case TMapState::UserLinkToAnAdapter: Home.MapPort(5, Home.Root() + "/unplugged-adapter"); break;
@@ -218,12 +244,39 @@ TEST_P(ComPortRoute, FollowsOnlyWhatNoOneElseCouldHaveChanged) {
 INSTANTIATE_TEST_SUITE_P(MapStates, ComPortRoute, testing::ValuesIn(kRouteCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Exactly why: the lock file, what it names, and the link's device.
+TEST(ComPortMap, StaleLinkRefusalNamesTheLockFileAndWhatItSays) {
+  TTemporaryConfigHome Home;
+  TPseudoTerminal Other;
+  const std::string Entry = ComPortMapEntry(Home.PortsDirectory(), 5);
+  const pid_t Gone = PidOfAnEndedProcess();
+  std::ofstream(ComPortLockPath(Entry)) << Gone << " " << Other.SlavePath() << "\n";
+  std::filesystem::create_symlink(Other.SlavePath(), Entry);
+  EXPECT_EQ(ResolveComPort(5).Refusal,
+            Entry + " is a stale link of a virtual dispenser that is no longer running: its lock file " + Entry +
+                ".lock names pid " + std::to_string(Gone) + " and " + Other.SlavePath() +
+                ", but no process holds it, and " + Other.SlavePath() +
+                " may now be another program's terminal; start the virtual dispenser again, or remove the link");
+}
+
 TEST(ComPortMap, LinkOfAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TTemporaryConfigHome Home;
   const std::string Entry = Home.MapPort(5, "/dev/null");
   ASSERT_EQ(::lchown(Entry.c_str(), 65534, 65534), 0);
   EXPECT_NE(ResolveComPort(5).Refusal.find("the entry " + Entry + " belongs to nobody"), std::string::npos);
+}
+
+TEST(ComPortMap, UnreadableLockFileIsRefusedNotPassedOver) {
+  const std::string Refusal = RunAsOrdinaryUser([] {
+    TTemporaryConfigHome Home;
+    TPseudoTerminal Other;
+    const std::string Entry = Home.MapPort(5, Other.SlavePath());
+    ::chmod(ComPortLockPath(Entry).c_str(), 0);
+    return ResolveComPort(5).Refusal;
+  });
+  EXPECT_NE(Refusal.find("com5.lock, the lock file beside "), std::string::npos) << Refusal;
+  EXPECT_NE(Refusal.find(": Permission denied"), std::string::npos) << Refusal;
 }
 
 TEST(ComPortMap, UnreadableMapIsRefusedNotPassedOver) {

@@ -24,7 +24,15 @@ namespace {
 constexpr unsigned kPort = 5;
 
 // What the map entry of kPort leads to.
-enum class TTarget { FreePseudoTerminal, Missing, RegularFile, Folder, NotATerminal, Multiplexer, StaleLink };
+enum class TTarget {
+  FreePseudoTerminal,
+  UsersOwnPseudoTerminal,
+  Missing,
+  RegularFile,
+  Folder,
+  NotATerminal,
+  Multiplexer,
+};
 
 struct TDiagnosisCase {
   const char* Name;
@@ -38,6 +46,7 @@ void PrintTo(const TDiagnosisCase& Case, std::ostream* Out) { *Out << Case.Name;
 
 const TDiagnosisCase kDiagnosisCases[] = {
     {"FreePseudoTerminal", TTarget::FreePseudoTerminal, TPortProblem::None, ""},
+    {"UsersOwnPseudoTerminal", TTarget::UsersOwnPseudoTerminal, TPortProblem::None, ""},
     {"DanglingLinkNamesItsTarget", TTarget::Missing, TPortProblem::NoSuchDevice, "unplugged-adapter) does not exist"},
     {"RegularFile", TTarget::RegularFile, TPortProblem::NotASerialDevice, "a regular file, not a serial device"},
     {"Folder", TTarget::Folder, TPortProblem::NotASerialDevice, "a folder, not a serial device"},
@@ -45,8 +54,6 @@ const TDiagnosisCase kDiagnosisCases[] = {
      "/dev/null, which is not a terminal, not a serial device"},
     {"PseudoTerminalMultiplexer", TTarget::Multiplexer, TPortProblem::Refused,
      "/dev/ptmx is the pseudo-terminal multiplexer"},
-    {"StaleLinkOfAKilledSimulator", TTarget::StaleLink, TPortProblem::Refused,
-     "is a stale link of a virtual dispenser that is no longer running"},
 };
 
 class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
@@ -54,13 +61,12 @@ class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
   std::string Arrange(TTarget Target) {
     switch (Target) {
       case TTarget::FreePseudoTerminal: return Pty.SlavePath();
+      case TTarget::UsersOwnPseudoTerminal: return Pty.SlavePath();
       case TTarget::Missing: return Home.Root() + "/unplugged-adapter";
       case TTarget::RegularFile: std::ofstream(Home.Root() + "/notes.txt") << "not a port\n"; return Home.Root() + "/notes.txt";
       case TTarget::Folder: return Home.Root();
       case TTarget::NotATerminal: return "/dev/null";
       case TTarget::Multiplexer: return "/dev/ptmx";
-      // Its number is that of a terminal now, but no live simulator holds its lock.
-      case TTarget::StaleLink: return Pty.SlavePath();
     }
     return {};
   }
@@ -73,7 +79,8 @@ TEST_P(PortDiagnosisTarget, SaysWhatTheEntryLeadsTo) {
   const TDiagnosisCase& Case = GetParam();
   const std::string Target = Arrange(Case.Target);
   std::string Entry = ComPortMapEntry(Home.PortsDirectory(), kPort);
-  if (Case.Target == TTarget::StaleLink)
+  // Linked by hand, as for a socat pair: no lock file beside it.
+  if (Case.Target == TTarget::UsersOwnPseudoTerminal)
     std::filesystem::create_symlink(Target, Entry);
   else
     Home.MapPort(kPort, Target);
@@ -83,8 +90,8 @@ TEST_P(PortDiagnosisTarget, SaysWhatTheEntryLeadsTo) {
   EXPECT_EQ(Diagnosis.Path, Entry);
   EXPECT_TRUE(Diagnosis.FromMap);
   EXPECT_EQ(Diagnosis.Problem, Case.Problem) << Diagnosis.Reason;
-  if (Case.Target == TTarget::Missing || Case.Target == TTarget::StaleLink)
-    EXPECT_EQ(Diagnosis.Device, "") << "a refused or missing device is not looked for";
+  if (Case.Target == TTarget::Missing)
+    EXPECT_EQ(Diagnosis.Device, "") << "a missing device is not looked for";
   else
     EXPECT_EQ(Diagnosis.Device, std::filesystem::canonical(Target).string());
   if (*Case.ReasonHas == '\0')

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <thread>
 
+#include "ComPortLock.h"
 #include "ComPortMap.h"
 #include "FileFacts.h"
 #include "Dispenser.h"
+#include "EndedProcess.h"
 #include "PortDiagnosis.h"
 #include "PseudoTerminal.h"
 #include "SimProcess.h"
@@ -93,9 +95,12 @@ TEST_F(KesmarSimLink, StaleLinkLeadsNowhereUntilANewSimulatorReplacesIt) {
 }
 
 TEST_F(KesmarSimLink, OfSimultaneousStartsForOnePortOneWins) {
-  // A stale link whose number went to another program's terminal.
+  // A killed simulator's stale link, whose number went to another program's
+  // terminal, and the lock file that names it.
   TPseudoTerminal OtherProgram;
-  std::filesystem::create_symlink(OtherProgram.SlavePath(), ComPortMapEntry(Home.PortsDirectory(), kPort));
+  const std::string Stale = ComPortMapEntry(Home.PortsDirectory(), kPort);
+  std::ofstream(ComPortLockPath(Stale)) << PidOfAnEndedProcess() << " " << OtherProgram.SlavePath() << "\n";
+  std::filesystem::create_symlink(OtherProgram.SlavePath(), Stale);
   constexpr int kStarts = 20;
   std::vector<std::unique_ptr<TSimProcess>> Sims;
   for (int Start = 0; Start < kStarts; ++Start) Sims.push_back(std::make_unique<TSimProcess>(Arguments()));
@@ -115,7 +120,7 @@ TEST_F(KesmarSimLink, OfSimultaneousStartsForOnePortOneWins) {
 }
 
 // What stands at the entry, and a phrase of kesmar-sim's refusal.
-enum class TObstacle { LinkToADevice, RegularFile, Folder, MapFolderOthersMayWrite };
+enum class TObstacle { LinkToADevice, UsersOwnPseudoTerminal, RegularFile, Folder, MapFolderOthersMayWrite };
 
 struct TObstacleCase {
   const char* Name;
@@ -128,17 +133,25 @@ void PrintTo(const TObstacleCase& Case, std::ostream* Out) { *Out << Case.Name; 
 
 const TObstacleCase kObstacleCases[] = {
     {"LinkToADevice", TObstacle::LinkToADevice, "points to /dev/null, a device someone mapped there"},
+    {"UsersOwnPseudoTerminal", TObstacle::UsersOwnPseudoTerminal, "a device someone mapped there"},
     {"RegularFile", TObstacle::RegularFile, " is a regular file, not a link"},
     {"Folder", TObstacle::Folder, " is a folder, not a link"},
     {"MapFolderOthersMayWrite", TObstacle::MapFolderOthersMayWrite, "other users may change the folder"},
 };
 
-class KesmarSimObstacle : public KesmarSimLink, public testing::WithParamInterface<TObstacleCase> {};
+class KesmarSimObstacle : public KesmarSimLink, public testing::WithParamInterface<TObstacleCase> {
+ protected:
+  TPseudoTerminal UsersTerminal;
+};
 
 TEST_P(KesmarSimObstacle, RefusesAndSaysWhatIsInTheWay) {
   const TObstacleCase& Case = GetParam();
   switch (Case.Obstacle) {
     case TObstacle::LinkToADevice: Home.MapPort(kPort, "/dev/null"); break;
+    // A socat pair linked by hand, without a lock file.
+    case TObstacle::UsersOwnPseudoTerminal:
+      std::filesystem::create_symlink(UsersTerminal.SlavePath(), ComPortMapEntry(Home.PortsDirectory(), kPort));
+      break;
     case TObstacle::RegularFile: std::ofstream(Home.PortsDirectory() + "/com51") << "notes\n"; break;
     case TObstacle::Folder: std::filesystem::create_directory(Home.PortsDirectory() + "/com51"); break;
     case TObstacle::MapFolderOthersMayWrite: ::chmod(Home.PortsDirectory().c_str(), 0775); break;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ComPortLock.h"
+#include "EndedProcess.h"
 #include "FileFacts.h"
 #include "PortLink.h"
 #include "PseudoTerminal.h"
@@ -24,6 +25,8 @@ enum class TEntry {
   OwnLink,
   StalePseudoTerminalGone,
   StalePseudoTerminalReused,
+  UsersOwnPseudoTerminal,
+  LeftoverLockFileOfAnotherLink,
   RunningSimulator,
   LiveDevice,
   UnpluggedAdapter,
@@ -46,6 +49,13 @@ bool Exists(const std::string& Path) { return std::filesystem::exists(std::files
 
 class PortLinkEntry : public testing::TestWithParam<TLinkCase> {
  protected:
+  // What a simulator killed outright leaves: its link to Device, and the
+  // lock file that names its pid and Device.
+  void LeaveKilledSimulatorsLink(const std::string& Device) {
+    std::ofstream(ComPortLockPath(Path)) << PidOfAnEndedProcess() << " " << Device << "\n";
+    fs::create_symlink(Device, Path);
+  }
+
   TTemporaryConfigHome Home;
   std::string Path = Home.PortsDirectory() + "/com2";
   TPseudoTerminal OtherProgramsTerminal;
@@ -57,9 +67,17 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
   switch (Case.Entry) {
     case TEntry::None: break;
     case TEntry::OwnLink: fs::create_symlink(kDevice, Path); break;
-    case TEntry::StalePseudoTerminalGone: fs::create_symlink("/dev/pts/4243", Path); break;
+    case TEntry::StalePseudoTerminalGone: LeaveKilledSimulatorsLink("/dev/pts/4243"); break;
     // A killed simulator's number, given since to another program's terminal.
-    case TEntry::StalePseudoTerminalReused: fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path); break;
+    case TEntry::StalePseudoTerminalReused: LeaveKilledSimulatorsLink(OtherProgramsTerminal.SlavePath()); break;
+    // A socat pair the user linked by hand.
+    case TEntry::UsersOwnPseudoTerminal: fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path); break;
+    // ... after a simulator for the port was killed.
+    case TEntry::LeftoverLockFileOfAnotherLink:
+      LeaveKilledSimulatorsLink("/dev/pts/4243");
+      ::unlink(Path.c_str());
+      fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path);
+      break;
     case TEntry::RunningSimulator:
       RunningSimulator = TComPortLock::Take(Path, "/dev/pts/4243");
       ASSERT_TRUE(RunningSimulator.IsHeld()) << RunningSimulator.Failure();
@@ -83,13 +101,17 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
       EXPECT_NE(std::string(Error.what()).find(Case.Refusal), std::string::npos) << Error.what();
     }
     EXPECT_EQ(Target(Path), Before) << "left as it was";
-    EXPECT_EQ(Exists(ComPortLockPath(Path)), Case.Entry == TEntry::RunningSimulator) << "no lock file of ours left";
+    EXPECT_EQ(Exists(ComPortLockPath(Path)), Case.Entry == TEntry::RunningSimulator) << "no lock file left";
     return;
   }
   {
     TPortLink Link(Path, kDevice);
     EXPECT_EQ(Target(Path), kDevice);
-    EXPECT_TRUE(IsPublishedByLiveHolder(Path, kDevice));
+    const TComPortLockState Lock = LookAtComPortLock(Path);
+    EXPECT_EQ(Lock.Holder, std::optional<pid_t>(::getpid()));
+    ASSERT_TRUE(Lock.Record);
+    EXPECT_EQ(Lock.Record->Pid, ::getpid());
+    EXPECT_EQ(Lock.Record->Device, kDevice);
   }
   EXPECT_FALSE(Exists(Path)) << "removed at the end";
   EXPECT_FALSE(Exists(ComPortLockPath(Path))) << "its lock file too";
@@ -103,6 +125,8 @@ const TLinkCase kLinkCases[] = {
     {"OwnLink", TEntry::OwnLink, nullptr},
     {"StalePseudoTerminalGone", TEntry::StalePseudoTerminalGone, nullptr},
     {"StalePseudoTerminalReused", TEntry::StalePseudoTerminalReused, nullptr},
+    {"UsersOwnPseudoTerminal", TEntry::UsersOwnPseudoTerminal, ", a device someone mapped there"},
+    {"LeftoverLockFileOfAnotherLink", TEntry::LeftoverLockFileOfAnotherLink, ", a device someone mapped there"},
     {"RunningSimulator", TEntry::RunningSimulator, "which is still running; choose another --com"},
     {"LinkToALiveDevice", TEntry::LiveDevice, "points to /dev/null, a device someone mapped there"},
     {"UserMappedAdapterUnplugged", TEntry::UnpluggedAdapter, "usb-gone-if00-port0, which someone mapped there"},

@@ -9,7 +9,9 @@
 
 TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
     : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FXdgStateHome(Save("XDG_STATE_HOME")),
-      FHome(Save("HOME")) {
+      FHome(Save("HOME")), FLockFolder(Save("KESMAR_TEST_LOCK_FOLDER")) {
+  std::filesystem::create_directory(LockFolder());
+  ::setenv("KESMAR_TEST_LOCK_FOLDER", LockFolder().c_str(), 1);
   if (Via == TVia::XdgConfigHome) {
     ::setenv("XDG_CONFIG_HOME", FRoot.c_str(), 1);
     ::setenv("XDG_STATE_HOME", StateHome().c_str(), 1);
@@ -24,9 +26,12 @@ TTemporaryConfigHome::~TTemporaryConfigHome() {
   Restore(FXdgConfigHome);
   Restore(FXdgStateHome);
   Restore(FHome);
+  Restore(FLockFolder);
 }
 
 std::string TTemporaryConfigHome::StateHome() const { return FRoot + "/state"; }
+
+std::string TTemporaryConfigHome::LockFolder() const { return FRoot + "/lock"; }
 
 std::string TTemporaryConfigHome::PortsDirectory() const {
   const std::string Directory = ComPortMapDirectory();

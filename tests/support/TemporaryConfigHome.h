@@ -1,7 +1,8 @@
 #pragma once
 // A throw-away home for tests: while it lives, the environment points the
-// COM port map and the journal at a fresh temporary directory; when it goes,
-// the environment is restored and the directory removed.
+// COM port map, the journal and the serial lock files (KESMAR_TEST_LOCK_FOLDER)
+// at a fresh temporary directory; when it goes, the environment is restored
+// and the directory removed.
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class TTemporaryConfigHome {
   const std::string& Root() const { return FRoot; }
   // XDG_STATE_HOME while it lives (made by whoever writes there first).
   std::string StateHome() const;
+  // KESMAR_TEST_LOCK_FOLDER while it lives: the folder of the serial lock
+  // files in place of /run/lock.
+  std::string LockFolder() const;
   // The map directory it stands for, created on first use as the programs
   // create it.
   std::string PortsDirectory() const;
@@ -47,4 +51,5 @@ class TTemporaryConfigHome {
   TSaved FXdgConfigHome;
   TSaved FXdgStateHome;
   TSaved FHome;
+  TSaved FLockFolder;
 };

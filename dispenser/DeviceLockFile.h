@@ -1,0 +1,58 @@
+#pragma once
+// The lock files by which serial terminal programs keep a port: in /run/lock,
+// "LCK.." and the device's path under /dev with '/' as '_' (LCK..ttyUSB0 for
+// /dev/ttyUSB0, LCK..pts_3 for /dev/pts/3), holding the holder's pid as ten
+// characters and a newline ("      4242\n"). Such programs take no flock and
+// set no exclusive flag, so their file is the only sign that they have the
+// port; a file whose process is gone is stale and means nothing. The serial
+// layer keeps one too while a port is its own, so that they see it as well.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The folder of the lock files: /run/lock, or for tests, which must not
+// depend on the machine's lock files, KESMAR_TEST_LOCK_FOLDER when set.
+std::string DeviceLockFolder();
+
+// Device's lock file in Folder; empty when Device (a path with every link
+// followed) is not under /dev.
+std::string DeviceLockFilePath(const std::string& Folder, const std::string& Device);
+
+// The pid a lock file's text names, with blanks around it or none; nullopt
+// when it names none.
+std::optional<pid_t> LockFilePid(std::string_view Text);
+
+// The live process whose lock file keeps Device; nullopt when there is no
+// such file, it is stale, or it cannot be read.
+std::optional<pid_t> DeviceLockFileHolder(const std::string& Device);
+
+// Device's lock file, kept for this process while the object lives.
+class TDeviceLockFile {
+ public:
+  // Makes Device's lock file for this process, unless a live process keeps
+  // one (then Holder() names it). A stale file is replaced. Where no file can
+  // be made (no such folder, or one this user may not write), the result
+  // keeps none and the port is used without it.
+  static TDeviceLockFile Take(const std::string& Device);
+
+  TDeviceLockFile() = default;
+  // Removes the file, if it is still ours.
+  ~TDeviceLockFile();
+  TDeviceLockFile(TDeviceLockFile&& Other) noexcept;
+  TDeviceLockFile& operator=(TDeviceLockFile&& Other) noexcept;
+  TDeviceLockFile(const TDeviceLockFile&) = delete;
+  TDeviceLockFile& operator=(const TDeviceLockFile&) = delete;
+
+  bool IsKept() const { return !FPath.empty(); }
+  // The live process whose lock file kept the device from us.
+  std::optional<pid_t> Holder() const { return FHolder; }
+
+ private:
+  void Release();
+
+  std::string FPath;  // our file, empty when we keep none
+  ino_t FInode = 0;   // its inode: a file made anew in its place is not ours
+  std::optional<pid_t> FHolder;
+};
