@@ -95,7 +95,11 @@ std::optional<std::string> TChildProcess::ReadErrorLine(std::chrono::millisecond
   return ReadLineFrom(FErr, FErrorPending, Timeout);
 }
 
-void TChildProcess::Signal(int Number) { ::kill(FPid, Number); }
+// Once the child has been waited for, FPid is -1, and kill(-1) would signal
+// every process this user may reach.
+void TChildProcess::Signal(int Number) {
+  if (FPid > 0) ::kill(FPid, Number);
+}
 
 std::optional<int> TChildProcess::Wait(std::chrono::milliseconds Timeout) {
   const auto Deadline = TSteady::now() + Timeout;
