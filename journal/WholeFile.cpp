@@ -26,7 +26,11 @@ void WriteWholeFile(const std::filesystem::path& Requested, std::string_view Byt
   int File = -1;
   for (int Try = 1; Try <= kMaxAsideTries && File < 0; ++Try) {
     Aside = Path;
-    Aside += ".saving" + (Try > 1 ? "-" + std::to_string(Try) : std::string());
+    Aside += ".saving";
+    if (Try > 1) {
+      Aside += "-";
+      Aside += std::to_string(Try);
+    }
     File = OpenNewFile(Aside, false);
     if (File < 0 && errno != EEXIST) break;
   }
