@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     std::cout << SimUsage();
     return 0;
   }
+  if (Options->Version) {
+    std::cout << "kesmar-sim " KESMAR_VERSION "\n";
+    return 0;
+  }
   const std::string MapDirectory = ComPortMapDirectory();
   if (MapDirectory.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set: there is no port map");
 

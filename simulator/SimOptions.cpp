@@ -123,6 +123,7 @@ const std::map<std::string, TFlagOption>& FlagOptions() {
       {"--trace", [](TSimOptions& O) { O.Trace = true; }},
       {"--stats", [](TSimOptions& O) { O.Stats = true; }},
       {"--help", [](TSimOptions& O) { O.Help = true; }},
+      {"--version", [](TSimOptions& O) { O.Version = true; }},
   };
   return Options;
 }
@@ -190,5 +191,6 @@ Output:
   --stats                 when stopped, print what the device did: frames, NAKs,
                           commands, replies sent and taken, notes dispensed and rejected
   --help                  print this text
+  --version               print the version
 )";
 }

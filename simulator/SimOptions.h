@@ -14,6 +14,7 @@ struct TSimOptions {
   bool Trace = false;
   bool Stats = false;  // print what the device did when it stops
   bool Help = false;
+  bool Version = false;
 };
 
 // Parses the arguments after the program name; on a mistake, Error says
