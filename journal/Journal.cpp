@@ -56,6 +56,30 @@ std::filesystem::path EnvironmentFolder(const char* Name) {
   return Folder.is_absolute() ? Folder : std::filesystem::path();
 }
 
+// A note carries outside text (a link's target, the system's reason), so its
+// control characters are written as escapes (\n, \r, \xNN): a line break in
+// a file name must not start a line that reads like one of the log's.
+std::string OneLine(const std::string& Text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string Line;
+  Line.reserve(Text.size());
+  for (const char Character : Text) {
+    const auto Byte = static_cast<unsigned char>(Character);
+    if (Character == '\n') {
+      Line += "\\n";
+    } else if (Character == '\r') {
+      Line += "\\r";
+    } else if (Byte < 0x20 || Byte == 0x7F) {
+      Line += "\\x";
+      Line += kHex[Byte >> 4];
+      Line += kHex[Byte & 0x0F];
+    } else {
+      Line += Character;
+    }
+  }
+  return Line;
+}
+
 }  // namespace
 
 TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallClock Now)
@@ -107,7 +131,7 @@ std::filesystem::path TJournal::DefaultFolder() {
 
 void TJournal::Write(const std::string& Line) { Append(" ", Line); }
 
-void TJournal::Note(const std::string& Text) { Append(" # ", Text); }
+void TJournal::Note(const std::string& Text) { Append(" # ", OneLine(Text)); }
 
 bool TJournal::Writing() const {
   std::lock_guard Lock(FLock);

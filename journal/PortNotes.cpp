@@ -16,6 +16,11 @@ std::string Route(const TPortDiagnosis& Port) {
 
 void NoteInit(TJournal& Journal, unsigned PortNumber, bool Opened) {
   const std::string Port = "Init COM" + std::to_string(PortNumber) + ": ";
+  // There is no port 0 and no device to name: the driver refused the number.
+  if (PortNumber == 0) {
+    Journal.Note(Port + "no port number given, nothing opened");
+    return;
+  }
   if (Opened) {
     Journal.Note(Port + Route(DescribePort(PortNumber)) + ", opened");
     return;

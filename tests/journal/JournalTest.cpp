@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Journal.h"
+#include "PortNotes.h"
 #include "TemporaryFolder.h"
 
 namespace {
@@ -66,6 +67,21 @@ TEST_F(JournalTest, LinesAndNotesCarryLocalTimeToTheMillisecond) {
   EXPECT_EQ(Journal.Path(), Temporary.Path() / "journal" / "2026-12-15_09-31-22.log");
   EXPECT_TRUE(Journal.Writing());
   EXPECT_TRUE(Stops.empty());
+}
+
+TEST_F(JournalTest, ANoteStaysOneLineWhateverItsTextHolds) {
+  TJournal Journal(Temporary.Path(), Record, FixedClock(kStart));
+  // A link whose target's name holds a line break and a fake log line.
+  Journal.Note("Init COM2: /tmp/x\n2026-12-15 09:31:22.045 110 : Error couse: Good\r\x1B[2J -> nowhere");
+  EXPECT_EQ(Contents(Journal.Path()),
+            "2026-12-15 09:31:22.045 # Init COM2: /tmp/x\\n2026-12-15 09:31:22.045 110 : Error couse: Good"
+            "\\r\\x1B[2J -> nowhere\n");
+}
+
+TEST_F(JournalTest, InitOfPortZeroNamesNoDevice) {
+  TJournal Journal(Temporary.Path(), Record, FixedClock(kStart));
+  NoteInit(Journal, 0, false);
+  EXPECT_EQ(Contents(Journal.Path()), "2026-12-15 09:31:22.045 # Init COM0: no port number given, nothing opened\n");
 }
 
 TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {
