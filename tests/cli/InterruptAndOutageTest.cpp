@@ -54,6 +54,27 @@ class Outage : public CliTest {
     return Bytes;
   }
 
+  // Brings the device back after Cli's port has been without it for at least
+  // Lost, lets the port run again, then stops the burn-in; its port's summary.
+  nlohmann::json ResumeAndStop(TChildProcess& Cli, unsigned Port, double Lost) {
+    StartSim(Port);
+    EXPECT_TRUE(AwaitErrorLine(Cli, "  now ")) << "the port runs again";
+    EXPECT_TRUE(AwaitErrorLine(Cli, "COM" + std::to_string(Port) + "  cycle"));
+    Cli.Signal(SIGINT);
+    const std::string Summary = Cli.RemainingOutput();
+    EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
+    const nlohmann::json Ours = nlohmann::json::parse(Summary)["ports"][0];
+    EXPECT_EQ(Ours["opened"], true);
+    EXPECT_EQ(Ours["outages"], 1);
+    EXPECT_GE(Ours["seconds_lost"].get<double>(), Lost);
+    EXPECT_GE(Ours["failed_opens"].get<double>(), 1);
+    EXPECT_LE(Ours["failed_opens"].get<double>(), Ours["seconds_lost"].get<double>() + 1)
+        << "looked for it more often than once a second";
+    EXPECT_GT(Ours["succeeded"].get<long>(), 0);
+    StopSim(Port);
+    return Ours;
+  }
+
   static std::string JournalText(const nlohmann::json& Port) {
     std::ifstream File(Port.at("journal").get<std::string>());
     return {std::istreambuf_iterator<char>(File), {}};
@@ -81,28 +102,13 @@ TEST_F(Outage, ABurnInPortWhoseDeviceVanishesIsMarkedGoneAndResumesWhenItIsBack)
   std::this_thread::sleep_for(2500ms);
   EXPECT_LT(JournalBytes(kPort) - Before, 200u) << "the journal grows while the device is gone";
 
-  StartSim(kPort);
-  ASSERT_TRUE(AwaitErrorLine(Cli, "  now ")) << "the port runs again";
-  ASSERT_TRUE(AwaitErrorLine(Cli, "COM21  cycle"));
-  Cli.Signal(SIGINT);
-  const std::string Summary = Cli.RemainingOutput();
-  EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
-
-  const nlohmann::json Port = nlohmann::json::parse(Summary)["ports"][0];
-  EXPECT_EQ(Port["opened"], true);
-  EXPECT_EQ(Port["outages"], 1);
-  const double Lost = Port["seconds_lost"].get<double>();
-  EXPECT_GE(Lost, 2.5);
-  EXPECT_GE(Port["failed_opens"].get<double>(), 1);
-  EXPECT_LE(Port["failed_opens"].get<double>(), Lost + 1) << "looked for it more often than once a second";
+  const nlohmann::json Port = ResumeAndStop(Cli, kPort, 2.5);
   EXPECT_GE(Port["failed"]["port-failure"].get<long>() + Port["failed"]["no-reply"].get<long>(), 1);
   EXPECT_LE(Port["failed"]["port-failure"].get<long>() + Port["failed"]["no-reply"].get<long>(), 2)
       << "commands ran on a port that was gone";
-  EXPECT_GT(Port["succeeded"].get<long>(), 0);
   const std::string Journal = JournalText(Port);
   EXPECT_EQ(Occurrences(Journal, "the device is gone"), 1u) << Journal;
   EXPECT_EQ(Occurrences(Journal, "COM21 is back after "), 1u) << Journal;
-  StopSim(kPort);
 }
 
 TEST_F(Outage, APortThatWouldNotOpenIsLookedForOnceASecondAndRunsOnceItIsThere) {
@@ -112,19 +118,7 @@ TEST_F(Outage, APortThatWouldNotOpenIsLookedForOnceASecondAndRunsOnceItIsThere) 
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "COM22  not opened: "));
   std::this_thread::sleep_for(1500ms);
-  StartSim(kPort);
-  ASSERT_TRUE(AwaitErrorLine(Cli, "  now "));
-  Cli.Signal(SIGINT);
-  const std::string Summary = Cli.RemainingOutput();
-  EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
-
-  const nlohmann::json Port = nlohmann::json::parse(Summary)["ports"][0];
-  EXPECT_EQ(Port["opened"], true);
-  EXPECT_EQ(Port["outages"], 1);
-  EXPECT_GE(Port["seconds_lost"].get<double>(), 1.5);
-  EXPECT_LE(Port["failed_opens"].get<double>(), Port["seconds_lost"].get<double>() + 1);
-  EXPECT_GT(Port["succeeded"].get<long>(), 0);
-  StopSim(kPort);
+  ResumeAndStop(Cli, kPort, 1.5);
 }
 
 // A silent device: the frame is ACKed and no reply ever comes, so the driver
