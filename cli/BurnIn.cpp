@@ -73,7 +73,7 @@ class TBurnIn {
     std::unique_lock Lock(FLock);
     while (FRunning > 0) {
       const TSteady::time_point Next = TSteady::now() + kTick;
-      FChanged.wait_until(Lock, FDeadline ? std::min(Next, *FDeadline) : Next);
+      FChanged.wait_until(Lock, FDeadline && !FStopping ? std::min(Next, *FDeadline) : Next);
       if (FDeadline && TSteady::now() >= *FDeadline) StopLocked();
       Lock.unlock();
       if (InterruptRequested() && !Told) {
