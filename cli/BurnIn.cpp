@@ -1,10 +1,12 @@
 #include "BurnIn.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "BurnInSummary.h"
 #include "ExitStatus.h"
@@ -25,17 +27,28 @@ using TSteady = std::chrono::steady_clock;
 // How often the port threads' progress is looked at; on a terminal it is
 // redrawn this often.
 constexpr std::chrono::milliseconds kTick(250);
+// A port without its device looks for it this often, and no more: a device
+// that is gone fails every command at once.
+constexpr std::chrono::seconds kLookAgain(1);
 
 struct TPortRun {
   explicit TPortRun(unsigned Port, std::filesystem::path Folder, std::ostream& Err)
-      : Tally(Port), Journal(std::move(Folder), [Port, &Err](const std::string& Why) {
-          Err << kProgramName << ": the journal of COM" << Port << " stopped: " << Why << std::endl;
-        }) {
+      : Tally(Port),
+        Journal(std::move(Folder),
+                [Port, &Err](const std::string& Why) {
+                  Err << kProgramName << ": the journal of COM" << Port << " stopped: " << Why << std::endl;
+                }),
+        Session(Port, &Journal, {}) {
     Tally.SetJournal(Journal.Path().string());
   }
+  std::string Name() const { return "COM" + std::to_string(Session.Port()); }
+
   TPortTally Tally;
   TJournal Journal;
+  std::string Command;  // outlives the session, whose driver reports waits with it
+  TPortSession Session;
   std::thread Thread;
+  bool Active = true;  // runs its cycles, or still tries its first open (under TBurnIn::FLock)
 };
 
 class TBurnIn {
@@ -53,15 +66,18 @@ class TBurnIn {
     for (auto& Port : FPorts) Port->Thread = std::thread([this, &Port = *Port] { Run(Port); });
   }
 
-  // Waits for every port, looking at their progress meanwhile.
+  // Waits for every port, looking at their progress meanwhile, and stops
+  // them all when the time is up.
   void Watch(TProgressView& View) {
     bool Told = false;
     std::unique_lock Lock(FLock);
     while (FRunning > 0) {
-      FFinished.wait_for(Lock, kTick);
+      const TSteady::time_point Next = TSteady::now() + kTick;
+      FChanged.wait_until(Lock, FDeadline && !FStopping ? std::min(Next, *FDeadline) : Next);
+      if (FDeadline && TSteady::now() >= *FDeadline) StopLocked();
       Lock.unlock();
       if (InterruptRequested() && !Told) {
-        View.Say(std::string(kProgramName) + ": stopping after the exchanges that run (Ctrl+C again ends at once)");
+        View.Say(std::string(kProgramName) + ": stopping every port now (Ctrl+C again ends at once)");
         Told = true;
       }
       View.Update(Progress(), Elapsed());
@@ -70,6 +86,13 @@ class TBurnIn {
     Lock.unlock();
     for (auto& Port : FPorts) Port->Thread.join();
     View.Finish(Progress(), Elapsed());
+  }
+
+  // Ends every port's work at once, cutting short the exchanges that run:
+  // Ctrl+C, or the end of the time. Safe from any thread.
+  void Stop() {
+    std::lock_guard Lock(FLock);
+    StopLocked();
   }
 
   std::vector<TPortSummary> Summaries() const {
@@ -81,54 +104,108 @@ class TBurnIn {
   TSteady::duration Elapsed() const { return TSteady::now() - FStart; }
 
  private:
-  bool StopNow() const { return InterruptRequested() || (FDeadline && TSteady::now() >= *FDeadline); }
+  void StopLocked() {
+    if (FStopping) return;
+    FStopping = true;
+    for (auto& Port : FPorts) Port->Session.Driver().RequestStop();
+    FChanged.notify_all();
+  }
 
-  // A pause between two commands, cut short by Ctrl+C or the end of the time.
-  void Pause() const {
-    const auto End = TSteady::now() + FPlan.Pause;
-    while (!StopNow() && TSteady::now() < End) std::this_thread::sleep_for(std::min<TSteady::duration>(End - TSteady::now(), kTick));
+  bool StopNow() const { return FStopping || InterruptRequested() || (FDeadline && TSteady::now() >= *FDeadline); }
+
+  // With a number of cycles, a port that never found its device stops
+  // looking once no other port has cycles left to run.
+  bool NoneActive() const { return FPlan.Cycles && FActive == 0; }
+
+  // Waits until Until; false, and at once, when the work is to end instead
+  // (or, for a port that never opened, when no other port runs).
+  bool Idle(TSteady::time_point Until, bool WhileOthersRun = false) {
+    std::unique_lock Lock(FLock);
+    const auto Ending = [&] { return StopNow() || (WhileOthersRun && NoneActive()); };
+    FChanged.wait_until(Lock, Until, Ending);
+    return !Ending();
+  }
+
+  void SetActive(TPortRun& Port, bool Active) {
+    std::lock_guard Lock(FLock);
+    if (Port.Active == Active) return;
+    Port.Active = Active;
+    Active ? ++FActive : --FActive;
+    FChanged.notify_all();
   }
 
   void Run(TPortRun& Port) {
     RunCycles(Port);
+    Port.Tally.Finished();
+    Port.Session.Close();
+    SetActive(Port, false);
     std::lock_guard Lock(FLock);
     --FRunning;
-    FFinished.notify_all();
+    FChanged.notify_all();
   }
 
   void RunCycles(TPortRun& Port) {
-    const unsigned Number = Port.Tally.Progress().Port;
-    std::string Command;  // outlives the session, whose driver reports waits with it
-    TPortSession Session(Number, &Port.Journal, {});
-    if (!Session.Open()) {
-      const std::string Reason = WhyPortWillNotOpen(Number);
-      Port.Journal.Note(Reason);
-      Port.Tally.NotOpened(Reason);
-      return;
-    }
-    Port.Tally.Opened();
+    if (!OpenFirst(Port)) return;
     // The progress line names the step of the exchange and, in a long wait,
     // the attempt and the time left, as the window's status line does.
-    Session.Driver().OnWait = [&Port, &Command](const TWaitReport& Report) {
-      Port.Tally.Step(Command + ": " + StepText(Report));
+    Port.Session.Driver().OnWait = [&Port](const TWaitReport& Report) {
+      Port.Tally.Step(Port.Command + ": " + StepText(Report));
     };
     bool First = true;
     for (uint64_t Cycle = 1; !FPlan.Cycles || Cycle <= *FPlan.Cycles; ++Cycle) {
       Port.Tally.CycleStarted(Cycle);
       for (const TCommandWord& Word : FPlan.Sequence) {
-        if (!First) Pause();
+        if (!First) Idle(TSteady::now() + FPlan.Pause);
         First = false;
-        if (StopNow()) {
-          Port.Tally.Finished();
-          return;
-        }
-        Command = Word.Text();
-        Port.Tally.Step(Command);
-        Port.Tally.Add(Session.Run(Word));
+        if (StopNow()) return;
+        Port.Command = Word.Text();
+        Port.Tally.Step(Port.Command);
+        Port.Tally.Add(Port.Session.Run(Word));
+        if (Port.Session.DeviceGone() && !FindAgain(Port)) return;
       }
       Port.Tally.CycleDone();
     }
-    Port.Tally.Finished();
+  }
+
+  bool OpenFirst(TPortRun& Port) {
+    if (Port.Session.Open()) {
+      Port.Tally.Opened();
+      return true;
+    }
+    const std::string Reason = WhyPortWillNotOpen(Port.Session.Port());
+    Port.Journal.Note(Reason);
+    Port.Tally.NotOpened(Reason);
+    SetActive(Port, false);
+    if (!LookAgain(Port, true)) return false;
+    SetActive(Port, true);
+    return true;
+  }
+
+  // The device has gone from the open port: one line in the journal, then
+  // a look for it every second until it is back or the work ends.
+  bool FindAgain(TPortRun& Port) {
+    Port.Session.Close();
+    Port.Journal.Note(Port.Name() + ": the device is gone; looking for it again every second");
+    const auto Since = std::chrono::duration_cast<std::chrono::seconds>(Elapsed());
+    Port.Tally.DeviceGone(ClockText(Since) + ", looking for it every second");
+    return LookAgain(Port);
+  }
+
+  // True once the port opens again; false when the work ends first.
+  bool LookAgain(TPortRun& Port, bool WhileOthersRun = false) {
+    const TSteady::time_point Since = TSteady::now();
+    bool Found = false;
+    while (!Found && Idle(TSteady::now() + kLookAgain, WhileOthersRun)) {
+      Found = Port.Session.Reopen();
+      if (!Found) Port.Tally.OpenFailed();
+    }
+    const TSteady::duration Lost = TSteady::now() - Since;
+    Port.Tally.OutageOver(Lost);
+    if (!Found) return false;
+    Port.Journal.Note(Port.Name() + " is back after " +
+                      ClockText(std::chrono::duration_cast<std::chrono::seconds>(Lost)));
+    Port.Tally.Opened();
+    return true;
   }
 
   std::vector<TPortProgress> Progress() const {
@@ -142,14 +219,17 @@ class TBurnIn {
   std::optional<TSteady::time_point> FDeadline;
   std::vector<std::unique_ptr<TPortRun>> FPorts;
   std::mutex FLock;
-  std::condition_variable FFinished;
+  std::condition_variable FChanged;  // a port ended, became active or idle, or the work is to stop
   size_t FRunning = FPlan.Ports.size();
+  size_t FActive = FPlan.Ports.size();
+  std::atomic<bool> FStopping{false};
 };
 
 int ExitStatusOf(const std::vector<TPortSummary>& Ports) {
   int Status = ExitStatus::kGood;
   for (const TPortSummary& Port : Ports) {
     if (!Port.Opened) Status = Graver(Status, ExitStatus::kPortNotOpened);
+    if (Port.Outages > 0) Status = Graver(Status, ExitStatus::kExchangeFailed);
     for (const auto& [Outcome, Count] : Port.Failed) Status = Graver(Status, ExitStatusOf(Outcome));
   }
   return InterruptRequested() ? ExitStatus::kInterrupted : Status;
@@ -160,13 +240,29 @@ int ExitStatusOf(const std::vector<TPortSummary>& Ports) {
 int RunBurnIn(const TBurnInPlan& Plan, std::ostream& Out, std::ostream& Err) {
   TBurnIn BurnIn(Plan, Err);
   TProgressView View(Err, Plan, ErrorIsTerminal(), ColourWanted());
-  BurnIn.Start();
-  BurnIn.Watch(View);
-  const std::vector<TPortSummary> Ports = BurnIn.Summaries();
-  const TBurnInReport Report{Plan, Ports, BurnIn.Elapsed(), InterruptRequested()};
-  if (Plan.Json)
-    PrintBurnInJson(Report, Out);
-  else
-    PrintBurnInTable(Report, Out);
-  return ExitStatusOf(Ports);
+  // Once only: at the end, or on a second Ctrl+C with what there is by then.
+  std::timed_mutex Printing;
+  bool Printed = false;
+  const auto PrintSummary = [&] {
+    if (std::exchange(Printed, true)) return;
+    const TBurnInReport Report{Plan, BurnIn.Summaries(), BurnIn.Elapsed(), InterruptRequested()};
+    if (Plan.Json)
+      PrintBurnInJson(Report, Out);
+    else
+      PrintBurnInTable(Report, Out);
+  };
+  // A second Ctrl+C waits a moment for a summary already being printed, but
+  // not for a reader that has stopped reading it.
+  const auto PrintAtOnce = [&] {
+    const std::unique_lock Lock(Printing, std::chrono::seconds(1));
+    if (Lock.owns_lock()) PrintSummary();
+  };
+  {
+    const TInterruptWatch Interrupts([&BurnIn] { BurnIn.Stop(); }, PrintAtOnce);
+    BurnIn.Start();
+    BurnIn.Watch(View);
+    const std::lock_guard Lock(Printing);
+    PrintSummary();
+  }
+  return ExitStatusOf(BurnIn.Summaries());
 }

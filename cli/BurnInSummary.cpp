@@ -1,5 +1,6 @@
 #include "BurnInSummary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -19,6 +20,8 @@ double Seconds(std::chrono::steady_clock::duration Elapsed) {
   return std::chrono::duration<double>(Elapsed).count();
 }
 
+std::chrono::seconds WholeSeconds(double Seconds) { return std::chrono::seconds(std::llround(Seconds)); }
+
 }  // namespace
 
 std::string SequenceText(const std::vector<TCommandWord>& Sequence) {
@@ -33,24 +36,29 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       << SequenceText(Report.Plan.Sequence) << "\", "
       << ClockText(std::chrono::duration_cast<std::chrono::seconds>(Report.Elapsed))
       << (Report.Interrupted ? ", stopped by Ctrl+C" : "") << "\n";
-  std::snprintf(Line, sizeof Line, "%-6s %7s %9s %9s %9s %9s %9s %9s %7s %9s %8s %10s %8s\n", "port", "cycles",
-                "commands", "succeeded", "dev-error", "no-reply", "short", "port-fail", "asked", "dispensed",
-                "rejected", "median ms", "p99 ms");
+  std::snprintf(Line, sizeof Line, "%-6s %7s %9s %9s %9s %9s %9s %9s %7s %9s %8s %11s %10s %8s %7s %8s\n", "port",
+                "cycles", "commands", "succeeded", "dev-error", "no-reply", "short", "port-fail", "asked", "dispensed",
+                "rejected", "meaningless", "median ms", "p99 ms", "outages", "lost s");
   Out << Line;
   for (const TPortSummary& Port : Report.Ports) {
     const std::string Name = "COM" + std::to_string(Port.Port);
     if (!Port.Opened) {
-      Out << Name << "   not opened: " << Port.NotOpenedReason << "\n";
+      Out << Name << "   not opened: " << Port.NotOpenedReason;
+      if (Port.FailedOpens > 0)
+        Out << "; looked for it " << Port.FailedOpens << " more times in " << ClockText(WholeSeconds(Port.SecondsLost));
+      Out << "\n";
       continue;
     }
-    std::snprintf(Line, sizeof Line, "%-6s %7llu %9llu %9llu %9llu %9llu %9llu %9llu %7ld %9ld %8ld %10.2f %8.2f\n",
+    std::snprintf(Line, sizeof Line,
+                  "%-6s %7llu %9llu %9llu %9llu %9llu %9llu %9llu %7ld %9ld %8ld %11llu %10.2f %8.2f %7llu %8.1f\n",
                   Name.c_str(), static_cast<unsigned long long>(Port.CyclesDone),
                   static_cast<unsigned long long>(Port.Commands), static_cast<unsigned long long>(Port.Succeeded),
                   static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[0])),
                   static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[1])),
                   static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[2])),
                   static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[3])), Port.NotesAsked, Port.Dispensed,
-                  Port.Rejected, Port.MedianMs, Port.P99Ms);
+                  Port.Rejected, static_cast<unsigned long long>(Port.MeaninglessReplies), Port.MedianMs, Port.P99Ms,
+                  static_cast<unsigned long long>(Port.Outages), Port.SecondsLost);
     Out << Line;
   }
   for (const TPortSummary& Port : Report.Ports) {
@@ -84,8 +92,11 @@ void PrintBurnInJson(const TBurnInReport& Report, std::ostream& Out) {
                                  {"notes_asked", Port.NotesAsked},
                                  {"dispensed", Port.Dispensed},
                                  {"rejected", Port.Rejected},
+                                 {"meaningless_replies", Port.MeaninglessReplies},
                                  {"exchange_ms", {{"median", Port.MedianMs}, {"p99", Port.P99Ms}}}});
     }
+    Object.update(ordered_json{
+        {"outages", Port.Outages}, {"seconds_lost", Port.SecondsLost}, {"failed_opens", Port.FailedOpens}});
     Object["journal"] = Port.Journal;
     Ports.push_back(Object);
   }

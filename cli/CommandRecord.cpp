@@ -9,6 +9,7 @@ const char* OutcomeName(TOutcome Outcome) {
     case TOutcome::NoReply: return "no-reply";
     case TOutcome::ShortReply: return "short-reply";
     case TOutcome::PortFailure: return "port-failure";
+    case TOutcome::Stopped: return "stopped";
   }
   return "";
 }
@@ -20,6 +21,7 @@ const char* OutcomeDescription(TOutcome Outcome) {
     case TOutcome::NoReply: return "no reply was accepted";
     case TOutcome::ShortReply: return "the reply was too short for its figures";
     case TOutcome::PortFailure: return "the port failed";
+    case TOutcome::Stopped: return "stopped before its reply came";
   }
   return "";
 }
@@ -32,6 +34,8 @@ void TCommandJudge::Report(int32_t Code, const std::string& Text) {
     FRecord.Failure = Text;
   } else if (Code == MessageCode::kShortReply) {
     FShortReply = true;
+  } else if (Code == MessageCode::kAbandoned) {
+    FAbandoned = true;
   } else if (std::vector<TResultField> Fields = ResultFields(Code, Text); !Fields.empty()) {
     FRecord.Fields = std::move(Fields);
   }
@@ -42,6 +46,8 @@ TCommandRecord TCommandJudge::Judge(bool Result, double Milliseconds) {
   FRecord.Milliseconds = Milliseconds;
   if (!FRecord.Failure.empty())
     FRecord.Outcome = TOutcome::PortFailure;
+  else if (FAbandoned)
+    FRecord.Outcome = TOutcome::Stopped;
   else if (!Result)
     FRecord.Outcome = TOutcome::NoReply;
   else if (FShortReply)

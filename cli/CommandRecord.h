@@ -14,9 +14,10 @@ enum class TOutcome {
   NoReply,      // the exchange ended without an accepted reply
   ShortReply,   // a reply was accepted but was too short for its figures
   PortFailure,  // the port failed under the command (a write, a read, a purge)
+  Stopped,      // told to stop (Ctrl+C, the burn-in's end) before its reply came
 };
 
-// "good", "device-error", "no-reply", "short-reply", "port-failure".
+// "good", "device-error", "no-reply", "short-reply", "port-failure", "stopped".
 const char* OutcomeName(TOutcome Outcome);
 // A few words for a person, e.g. "the device reported an error cause".
 const char* OutcomeDescription(TOutcome Outcome);
@@ -44,4 +45,5 @@ class TCommandJudge {
  private:
   TCommandRecord FRecord;
   bool FShortReply = false;
+  bool FAbandoned = false;
 };

@@ -20,6 +20,7 @@ int ExitStatusOf(TOutcome Outcome) {
     case TOutcome::NoReply:
     case TOutcome::ShortReply:
     case TOutcome::PortFailure: return ExitStatus::kExchangeFailed;
+    case TOutcome::Stopped: return ExitStatus::kInterrupted;
   }
   return ExitStatus::kExchangeFailed;
 }
@@ -33,7 +34,7 @@ const char* ExitStatusHelp() {
   1    the device reported an error cause (codes 111 to 136)
   2    the command line is wrong
   3    an exchange failed: no reply was accepted, a reply was too short for
-       its figures, or the port failed under a command
+       its figures, or the port failed under a command or lost its device
   4    a port could not be opened (the reason is on standard error)
   130  stopped by Ctrl+C
 )";

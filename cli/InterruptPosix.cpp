@@ -1,28 +1,74 @@
-// Ctrl+C on a POSIX system: SIGINT, and SIGTERM and SIGHUP alike.
+// Ctrl+C on a POSIX system: SIGINT, and SIGTERM and SIGHUP alike. The handler
+// only counts and writes a byte down a pipe; a watch thread reads it and does
+// the work a handler may not (looking at the ports, printing).
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include "ExitStatus.h"
 #include "Interrupt.h"
 
 namespace {
 
+constexpr char kStop = 's';
+constexpr char kAtOnce = 'a';
+constexpr char kQuit = 'q';
+
 std::atomic<int> Interrupts{0};
 std::string AtOnceText;
+int WakeRead = -1;
+int WakeWrite = -1;
+std::atomic<bool> AtOnceWatched{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler reads them");
+
+std::thread WatchThread;
+std::function<void()> WatchStop;
+std::function<void()> WatchAtOnce;
+
+void Wake(char Why) { [[maybe_unused]] const ssize_t Written = ::write(WakeWrite, &Why, 1); }
 
 void OnInterrupt(int) {
-  if (Interrupts.fetch_add(1) == 0) return;
-  // Only async-signal-safe calls here: the kernel closes every port.
+  // Only async-signal-safe calls here.
+  const int Count = Interrupts.fetch_add(1) + 1;
+  if (Count == 1) return Wake(kStop);
   [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, AtOnceText.data(), AtOnceText.size());
+  // The watch prints what the program has; a third Ctrl+C does not wait for it.
+  if (Count == 2 && AtOnceWatched.load()) return Wake(kAtOnce);
+  // The kernel closes every port.
   ::_exit(ExitStatus::kInterrupted);
+}
+
+void Watch() {
+  for (;;) {
+    char Why = 0;
+    const ssize_t Read = ::read(WakeRead, &Why, 1);
+    if (Read < 0 && errno == EINTR) continue;
+    if (Read <= 0 || Why == kQuit) return;
+    if (Why == kStop) {
+      WatchStop();
+    } else if (Why == kAtOnce) {
+      WatchAtOnce();
+      ::_exit(ExitStatus::kInterrupted);
+    }
+  }
 }
 
 }  // namespace
 
 void InstallInterruptHandler(const std::string& AtOnce) {
   AtOnceText = AtOnce;
+  int Pipe[2];
+  if (::pipe2(Pipe, O_CLOEXEC) == 0) {
+    WakeRead = Pipe[0];
+    WakeWrite = Pipe[1];
+    // A handler never blocks on a full pipe: a byte already waiting says it all.
+    ::fcntl(WakeWrite, F_SETFL, O_NONBLOCK);
+  }
   struct sigaction Action {};
   Action.sa_handler = OnInterrupt;
   sigemptyset(&Action.sa_mask);
@@ -32,3 +78,21 @@ void InstallInterruptHandler(const std::string& AtOnce) {
 }
 
 bool InterruptRequested() { return Interrupts.load() > 0; }
+
+TInterruptWatch::TInterruptWatch(std::function<void()> Stop, std::function<void()> AtOnce) {
+  if (WakeRead < 0) return;  // no pipe: Ctrl+C is only looked at between commands
+  WatchStop = std::move(Stop);
+  WatchAtOnce = std::move(AtOnce);
+  AtOnceWatched = static_cast<bool>(WatchAtOnce);
+  // A Ctrl+C that came before has left its byte in the pipe.
+  WatchThread = std::thread(Watch);
+}
+
+TInterruptWatch::~TInterruptWatch() {
+  if (!WatchThread.joinable()) return;
+  AtOnceWatched = false;
+  Wake(kQuit);
+  WatchThread.join();
+  WatchStop = nullptr;
+  WatchAtOnce = nullptr;
+}

@@ -1,9 +1,9 @@
 // Ctrl+C on Windows: the console's Ctrl+C and Ctrl+Break. The system calls
-// the handler on a thread of its own, so it only counts and, the second
-// time, ends the process at once.
+// the handler on a thread of its own, so it may call the watch itself.
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "ExitStatus.h"
 #include "Interrupt.h"
@@ -12,12 +12,25 @@ namespace {
 
 std::atomic<int> Interrupts{0};
 std::string AtOnceText;
+std::mutex WatchLock;  // the watch's calls against its end
+std::function<void()> WatchStop;
+std::function<void()> WatchAtOnce;
 
 BOOL WINAPI OnConsoleEvent(DWORD Event) {
   if (Event != CTRL_C_EVENT && Event != CTRL_BREAK_EVENT) return FALSE;  // closing: the system's default
-  if (Interrupts.fetch_add(1) == 0) return TRUE;
+  const int Count = Interrupts.fetch_add(1) + 1;
+  if (Count == 1) {
+    std::lock_guard Lock(WatchLock);
+    if (WatchStop) WatchStop();
+    return TRUE;
+  }
   DWORD Written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), AtOnceText.data(), static_cast<DWORD>(AtOnceText.size()), &Written, nullptr);
+  // A third Ctrl+C does not wait for the printing.
+  if (Count == 2) {
+    std::lock_guard Lock(WatchLock);
+    if (WatchAtOnce) WatchAtOnce();
+  }
   // No clean-up while the other threads run on: the system closes every port.
   TerminateProcess(GetCurrentProcess(), ExitStatus::kInterrupted);
   return TRUE;
@@ -31,3 +44,16 @@ void InstallInterruptHandler(const std::string& AtOnce) {
 }
 
 bool InterruptRequested() { return Interrupts.load() > 0; }
+
+TInterruptWatch::TInterruptWatch(std::function<void()> Stop, std::function<void()> AtOnce) {
+  std::lock_guard Lock(WatchLock);
+  WatchStop = std::move(Stop);
+  WatchAtOnce = std::move(AtOnce);
+  if (InterruptRequested()) WatchStop();
+}
+
+TInterruptWatch::~TInterruptWatch() {
+  std::lock_guard Lock(WatchLock);
+  WatchStop = nullptr;
+  WatchAtOnce = nullptr;
+}

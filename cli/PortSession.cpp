@@ -12,19 +12,32 @@ TPortSession::TPortSession(unsigned Port, TJournal* Journal, TLineSink OnLine)
 TPortSession::~TPortSession() { Close(); }
 
 void TPortSession::Reported(int32_t Code, const std::string& Text) {
+  if (FQuiet) return;
   if (FJournal) FJournal->Write(LogLine(Code, Text));
   if (FJudge) FJudge->Report(Code, Text);
   if (FOnLine) FOnLine({FPort, Code, Text, std::chrono::system_clock::now()});
 }
 
+void TPortSession::NoteWhere() {
+  if (!FJournal) return;
+  const TPortDiagnosis Where = DescribePort(FPort);
+  const bool Leads = !Where.Device.empty() && Where.Device != Where.Path;
+  FJournal->Note("Init COM" + std::to_string(FPort) + ": " + Where.Path + (Leads ? " -> " + Where.Device : ""));
+}
+
 bool TPortSession::Open() {
-  if (FJournal) {
-    const TPortDiagnosis Where = DescribePort(FPort);
-    const bool Leads = !Where.Device.empty() && Where.Device != Where.Path;
-    FJournal->Note("Init COM" + std::to_string(FPort) + ": " + Where.Path + (Leads ? " -> " + Where.Device : ""));
-  }
+  NoteWhere();
   FDriver.FPortNumber = static_cast<uint8_t>(FPort);
   return FDriver.OpenPort();
+}
+
+bool TPortSession::Reopen() {
+  FDriver.FPortNumber = static_cast<uint8_t>(FPort);
+  FQuiet = true;
+  const bool Opened = FDriver.OpenPort();
+  FQuiet = false;
+  if (Opened) NoteWhere();
+  return Opened;
 }
 
 TCommandRecord TPortSession::Run(const TCommandWord& Word) {

@@ -31,18 +31,25 @@ class TPortSession {
 
   // Opens the port as "Init" does; false after the driver's line 100.
   bool Open();
+  // Looks for a device that was not there: opens the port as Open does, but
+  // a failure reports nothing, so that looking every second leaves no trace.
+  bool Reopen();
   TCommandRecord Run(const TCommandWord& Word);
   void Close();
+  // The open port has hung up or its device has gone: only Reopen helps.
+  bool DeviceGone() { return FDriver.DeviceGone(); }
 
   unsigned Port() const { return FPort; }
   TDispenser& Driver() { return FDriver; }
 
  private:
   void Reported(int32_t Code, const std::string& Text);
+  void NoteWhere();
 
   unsigned FPort;
   TJournal* FJournal;
   TLineSink FOnLine;
   TDispenser FDriver;
   TCommandJudge* FJudge = nullptr;  // the command that runs, if any
+  bool FQuiet = false;              // reports are dropped while Reopen looks
 };

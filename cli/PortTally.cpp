@@ -11,6 +11,7 @@ void TPortTally::Opened() {
   std::lock_guard Lock(FLock);
   FProgress.State = TPortProgress::TState::Running;
   FSummary.Opened = true;
+  FSummary.NotOpenedReason.clear();
 }
 
 void TPortTally::NotOpened(const std::string& Reason) {
@@ -18,6 +19,24 @@ void TPortTally::NotOpened(const std::string& Reason) {
   FProgress.State = TPortProgress::TState::NotOpened;
   FProgress.Step = Reason;
   FSummary.NotOpenedReason = Reason;
+  ++FSummary.Outages;
+}
+
+void TPortTally::DeviceGone(const std::string& Since) {
+  std::lock_guard Lock(FLock);
+  FProgress.State = TPortProgress::TState::Gone;
+  FProgress.Step = Since;
+  ++FSummary.Outages;
+}
+
+void TPortTally::OpenFailed() {
+  std::lock_guard Lock(FLock);
+  ++FSummary.FailedOpens;
+}
+
+void TPortTally::OutageOver(std::chrono::steady_clock::duration Lost) {
+  std::lock_guard Lock(FLock);
+  FSummary.SecondsLost += std::chrono::duration<double>(Lost).count();
 }
 
 void TPortTally::CycleStarted(uint64_t Cycle) {
@@ -32,10 +51,14 @@ void TPortTally::CycleDone() {
 
 void TPortTally::Step(const std::string& Text) {
   std::lock_guard Lock(FLock);
+  // While the port looks for its device, its line says so and since when.
+  if (FProgress.State == TPortProgress::TState::Gone || FProgress.State == TPortProgress::TState::NotOpened) return;
   FProgress.Step = Text;
 }
 
 void TPortTally::Add(const TCommandRecord& Record) {
+  // Cut short before its reply came, it tells nothing of the device.
+  if (Record.Outcome == TOutcome::Stopped) return;
   std::lock_guard Lock(FLock);
   ++FSummary.Commands;
   if (Record.Outcome == TOutcome::Good) {
@@ -52,14 +75,20 @@ void TPortTally::Add(const TCommandRecord& Record) {
     ++Cause.Count;
   }
   FSummary.NotesAsked += Record.Word.NotesAsked();
-  FSummary.Dispensed += SumOf(Record.Fields, "dispensed");
-  FSummary.Rejected += SumOf(Record.Fields, "rejected");
+  if (FiguresMeaningless(Record.Fields)) {
+    ++FSummary.MeaninglessReplies;
+  } else {
+    FSummary.Dispensed += SumOf(Record.Fields, "dispensed");
+    FSummary.Rejected += SumOf(Record.Fields, "rejected");
+  }
   FMilliseconds.push_back(Record.Milliseconds);
 }
 
 void TPortTally::Finished() {
   std::lock_guard Lock(FLock);
-  if (FProgress.State == TPortProgress::TState::Running) FProgress.State = TPortProgress::TState::Done;
+  // A port without its device keeps saying so.
+  if (FProgress.State != TPortProgress::TState::Running) return;
+  FProgress.State = TPortProgress::TState::Done;
   FProgress.Step.clear();
 }
 

@@ -13,12 +13,12 @@
 // The state of a port for its progress line.
 struct TPortProgress {
   unsigned Port = 0;
-  enum class TState { Starting, Running, NotOpened, Done } State = TState::Starting;
+  enum class TState { Starting, Running, NotOpened, Gone, Done } State = TState::Starting;
   uint64_t Cycle = 0;            // the cycle that runs (or ran last)
   uint64_t CyclesDone = 0;
   uint64_t Succeeded = 0;
   uint64_t Failed = 0;
-  std::string Step;              // what the port does now
+  std::string Step;              // what the port does now; while Gone, since when
 };
 
 struct TCauseCount {
@@ -41,6 +41,10 @@ struct TPortSummary {
   long NotesAsked = 0;
   long Dispensed = 0;
   long Rejected = 0;
+  uint64_t MeaninglessReplies = 0;  // accepted replies whose figures mean nothing, left out of the counts
+  uint64_t Outages = 0;             // times the port was without its device, from the start or gone later
+  double SecondsLost = 0;           // the time those lasted
+  uint64_t FailedOpens = 0;         // looks for the device that did not find it
   double MedianMs = 0;
   double P99Ms = 0;
 };
@@ -50,7 +54,13 @@ class TPortTally {
   explicit TPortTally(unsigned Port);
 
   void Opened();
+  // The first open failed: the port is without its device from the start.
   void NotOpened(const std::string& Reason);
+  // The device went away from the open port; Since tells when, for the progress line.
+  void DeviceGone(const std::string& Since);
+  void OpenFailed();
+  // The time a port was without its device, found again or not.
+  void OutageOver(std::chrono::steady_clock::duration Lost);
   void CycleStarted(uint64_t Cycle);
   void CycleDone();
   void Step(const std::string& Text);

@@ -50,6 +50,8 @@ std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, sec
   Line += Colour && Port.Failed > 0 ? kRed + Failed + kPlain : Failed;
   Line += "  elapsed " + ClockText(Elapsed);
   if (Port.State == TPortProgress::TState::Done) return Line + "  done";
+  if (Port.State == TPortProgress::TState::Gone)
+    return Line + "  " + (Colour ? kRed : "") + "device gone since " + Port.Step + (Colour ? kPlain : "");
   return Line + "  left " + TimeLeft(Port, Plan, Elapsed) + "  now " + (Port.Step.empty() ? "opening" : Port.Step);
 }
 

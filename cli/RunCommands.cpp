@@ -32,6 +32,8 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     Err << kProgramName << ": " << Com << " cannot be opened: " << Reason << std::endl;
     return ExitStatus::kPortNotOpened;
   }
+  // Ctrl+C cuts the command that runs short.
+  const TInterruptWatch Interrupts([&Session] { Session.Driver().RequestStop(); });
   int Status = ExitStatus::kGood;
   for (size_t i = 0; i < Plan.Commands.size(); ++i) {
     if (InterruptRequested()) {
@@ -43,12 +45,20 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     if (!Record.Failure.empty()) Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
     Status = Graver(Status, ExitStatusOf(Record.Outcome));
     const size_t Left = Plan.Commands.size() - i - 1;
-    if (Record.Outcome != TOutcome::Good && !Plan.KeepGoing && Left > 0) {
+    // Every later command would fail at once the same way, even with --keep-going.
+    if (Session.DeviceGone()) {
+      Journal.Note(Com + ": the device is gone");
+      Err << kProgramName << ": " << Com << " is gone (the port hung up or its device went away)"
+          << (Left > 0 ? "; " + NotRun(Left) : "") << std::endl;
+      return ExitStatus::kExchangeFailed;
+    }
+    const bool Failed = Record.Outcome != TOutcome::Good && Record.Outcome != TOutcome::Stopped;
+    if (Failed && !Plan.KeepGoing && Left > 0) {
       Err << kProgramName << ": " << Com << " stopped after \"" << Record.Word.Text()
           << "\": " << OutcomeDescription(Record.Outcome) << "; " << NotRun(Left) << " (--keep-going runs them)"
           << std::endl;
       break;
     }
   }
-  return Status;
+  return InterruptRequested() ? ExitStatus::kInterrupted : Status;
 }

@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
                 1, 86400, "the seconds between two progress lines")
       ->type_name("S");
   BurnInCommand->add_flag("--json", BurnIn.Json, "the summary as one JSON object");
-  BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port after the\n"
-                        "exchange that runs and prints the summary; a second Ctrl+C ends at once.");
+  BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port at once,\n"
+                        "cutting short the exchanges that run, and prints the summary; a second Ctrl+C ends at once\n"
+                        "with the summary so far. A port without its device looks for it again every second.");
 
   unsigned CheckNumber = 0;
   CLI::App* PortsCommand = App.add_subcommand("ports", kPortsSummary);

@@ -88,6 +88,9 @@ class TDispenser {
   // request holds for every later command until the next OpenPort.
   void RequestStop();
   bool StopRequested() const;
+  // True once the open port has hung up or its device has gone: only a new
+  // OpenPort can bring it back. False while no port is open.
+  bool DeviceGone();
 
   // Dispenser commands
   bool GetStatus();

@@ -110,3 +110,5 @@ uint32_t TDispenser::ReadUnlessGone(uint8_t* Buffer, uint32_t Count) {
 void TDispenser::RequestStop() { FStopRequested = true; }
 
 bool TDispenser::StopRequested() const { return FStopRequested; }
+
+bool TDispenser::DeviceGone() { return FHandle != TSerialService::kInvalidHandle && FService.DeviceGone(FHandle); }

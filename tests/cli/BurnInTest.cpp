@@ -77,7 +77,7 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
   EXPECT_GT(PortOf(Summary, 13)["failed"]["device-error"], 0) << "Lower Cassette is not recognized";
 }
 
-TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
+TEST_F(CliTest, CtrlCEndsEveryPortAndLeavesNoPortHeld) {
   for (unsigned Port : {14u, 15u}) StartSim(Port);
   const std::unique_ptr<TChildProcess> Process = StartCliProgram(
       {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence", "status, dispense-upper 1, test-lower"});
@@ -86,7 +86,7 @@ TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
   Cli.Signal(SIGINT);
   const std::string Summary = LinuxText(Cli.RemainingOutput());
   EXPECT_EQ(Cli.Wait(10s), std::optional<int>(130));
-  EXPECT_NE(Cli.ErrorOutput().find("stopping after the exchanges that run"), std::string::npos);
+  EXPECT_NE(Cli.ErrorOutput().find("stopping every port now"), std::string::npos);
   const nlohmann::json Parsed = nlohmann::json::parse(Summary);
   EXPECT_EQ(Parsed["interrupted"], true);
 
@@ -96,27 +96,53 @@ TEST_F(CliTest, CtrlCEndsEveryPortBetweenExchangesAndLeavesNoPortHeld) {
     const TCliRun Again = RunCli({"--com", std::to_string(Port), "status"});
     EXPECT_EQ(Again.Status, 0) << Again.Err;
     const TSimStats Sim = StopSim(Port);
-    EXPECT_EQ(Sim.Replies, Sim.RepliesTaken) << "a reply was left unanswered: an exchange was cut short";
     EXPECT_EQ(Sim.Frames, Sim.Commands);
-    EXPECT_EQ(PortOf(Parsed, Port)["commands"].get<long>() + 1, Sim.Commands) << "the burn-in's, and the status after it";
+    // The burn-in's, maybe one it cut short, and the status after it.
+    const long Counted = PortOf(Parsed, Port)["commands"].get<long>();
+    EXPECT_GE(Sim.Commands, Counted + 1);
+    EXPECT_LE(Sim.Commands, Counted + 2);
   }
   EXPECT_TRUE(std::filesystem::is_empty(Home.PortsDirectory())) << "a link was left behind";
 }
 
-TEST_F(CliTest, ASecondCtrlCEndsAtOnceInTheMiddleOfALongWait) {
-  // ACKs the frame and never replies: the driver waits three times 61 s.
+TEST_F(CliTest, CtrlCEndsALongReplyWaitAtOnceAndPrintsTheSummary) {
+  // ACKs the frame and never replies: the driver would wait three times 61 s.
   StartSim(16, {"--silent", "1"});
   const std::unique_ptr<TChildProcess> Process =
-      StartCliProgram({"burn-in", "--com", "16", "--progress-every", "1", "--sequence", "status"});
+      StartCliProgram({"burn-in", "--com", "16", "--json", "--progress-every", "1", "--sequence", "status"});
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "now status: waiting for the reply, attempt 1 of 3, "))
       << "the progress line tells the step and the time left";
   Cli.Signal(SIGINT);
-  ASSERT_TRUE(AwaitErrorLine(Cli, "stopping after the exchanges that run"));
-  EXPECT_EQ(Cli.Wait(200ms), std::nullopt) << "the first Ctrl+C waits for the exchange";
+  EXPECT_EQ(Cli.Wait(2s), std::optional<int>(130)) << "the first Ctrl+C waited for the exchange";
+  const nlohmann::json Summary = nlohmann::json::parse(LinuxText(Cli.RemainingOutput()));
+  EXPECT_EQ(Summary["interrupted"], true);
+  EXPECT_EQ(PortOf(Summary, 16)["commands"], 0) << "the command cut short counts for nothing";
+}
+
+TEST_F(CliTest, ASecondCtrlCEndsAtOnceAndPrintsTheSummaryOnce) {
+  StartSim(18, {"--silent", "1"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"burn-in", "--com", "18", "--json", "--progress-every", "1", "--sequence", "status"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitErrorLine(Cli, "now status: waiting for the reply, attempt 1 of 3, "));
   Cli.Signal(SIGINT);
-  EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
-  EXPECT_NE(Cli.ErrorOutput().find("interrupted again, ending at once"), std::string::npos);
+  // The second comes while the first still ends the port: the reply wait
+  // looks at the stop after its read of up to 0.4 s.
+  ASSERT_TRUE(AwaitErrorLine(Cli, "stopping every port now"));
+  std::optional<int> Status = Cli.Wait(0ms);
+  const bool Second = !Status;
+  if (Second) {
+    Cli.Signal(SIGINT);
+    Status = Cli.Wait(2s);
+  }
+  EXPECT_EQ(Status, std::optional<int>(130));
+  const std::vector<std::string> Lines = SplitLines(LinuxText(Cli.RemainingOutput()));
+  ASSERT_EQ(Lines.size(), 1u) << "one summary, whichever Ctrl+C printed it";
+  EXPECT_EQ(nlohmann::json::parse(Lines[0])["interrupted"], true);
+  if (Second) {
+    EXPECT_NE(Cli.ErrorOutput().find("interrupted again, ending at once"), std::string::npos);
+  }
 }
 
 TEST_F(CliTest, BurnInTableNamesAPortThatWouldNotOpenAndTheOthersRun) {

@@ -363,8 +363,12 @@ TEST_P(HangUp, EndsTheCommandWithTheReadFailureAtOnce) {
   bench.Open();
   bench.Device.Script(row.Script);
   bench.Line.HangUpAt(bench.Line.Elapsed() + row.HangUp);
+  EXPECT_FALSE(bench.Dispenser.DeviceGone());
 
   EXPECT_FALSE(bench.Dispenser.GetStatus());
+  EXPECT_TRUE(bench.Dispenser.DeviceGone()) << "a caller can tell the loss from a silent device";
+  bench.Dispenser.ClosePort();
+  EXPECT_FALSE(bench.Dispenser.DeviceGone()) << "no port, nothing gone";
 
   EXPECT_EQ(bench.Log, row.Log);
   // No attempt waits for a device that is gone: the command ends within the

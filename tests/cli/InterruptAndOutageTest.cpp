@@ -1,0 +1,191 @@
+// kesmar-cli against kesmar-sim programs that are killed and started again:
+// a port whose device vanishes is marked gone, looked for once a second and
+// resumed; Ctrl+C and the end of --duration cut a reply wait short. Linux
+// only: the devices vanish by SIGKILL.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "CliFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TSteady = std::chrono::steady_clock;
+
+// Reads Next until a line holds Piece; false when none does in time.
+template <typename TNext>
+bool AwaitLine(TNext Next, const std::string& Piece, std::chrono::milliseconds Timeout = 20s) {
+  const auto Deadline = TSteady::now() + Timeout;
+  while (TSteady::now() < Deadline) {
+    const std::optional<std::string> Line = Next(std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TSteady::now()));
+    if (!Line) return false;
+    if (Line->find(Piece) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool AwaitErrorLine(TChildProcess& Cli, const std::string& Piece) {
+  return AwaitLine([&Cli](std::chrono::milliseconds Left) { return Cli.ReadErrorLine(Left); }, Piece);
+}
+
+bool AwaitOutputLine(TChildProcess& Cli, const std::string& Piece) {
+  return AwaitLine([&Cli](std::chrono::milliseconds Left) { return Cli.ReadLine(Left); }, Piece);
+}
+
+class Outage : public CliTest {
+ protected:
+  // The simulator on Port vanishes as an unplugged device does.
+  void KillSim(unsigned Port) {
+    Sims.at(Port)->Signal(SIGKILL);
+    EXPECT_TRUE(Sims.at(Port)->Wait(5s).has_value());
+  }
+
+  uintmax_t JournalBytes(unsigned Port) const {
+    uintmax_t Bytes = 0;
+    const std::filesystem::path Folder =
+        std::filesystem::path(StateHome()) / "tovrin-kesmar" / "journal" / "burn-in" / ("com" + std::to_string(Port));
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+      if (Entry.is_regular_file()) Bytes += Entry.file_size();
+    return Bytes;
+  }
+
+  // Brings the device back after Cli's port has been without it for at least
+  // Lost, lets the port run again, then stops the burn-in; its port's summary.
+  nlohmann::json ResumeAndStop(TChildProcess& Cli, unsigned Port, double Lost) {
+    StartSim(Port);
+    EXPECT_TRUE(AwaitErrorLine(Cli, "  now ")) << "the port runs again";
+    EXPECT_TRUE(AwaitErrorLine(Cli, "COM" + std::to_string(Port) + "  cycle"));
+    Cli.Signal(SIGINT);
+    const std::string Summary = Cli.RemainingOutput();
+    EXPECT_EQ(Cli.Wait(5s), std::optional<int>(130));
+    const nlohmann::json Ours = nlohmann::json::parse(Summary)["ports"][0];
+    EXPECT_EQ(Ours["opened"], true);
+    EXPECT_EQ(Ours["outages"], 1);
+    EXPECT_GE(Ours["seconds_lost"].get<double>(), Lost);
+    EXPECT_GE(Ours["failed_opens"].get<double>(), 1);
+    EXPECT_LE(Ours["failed_opens"].get<double>(), Ours["seconds_lost"].get<double>() + 1)
+        << "looked for it more often than once a second";
+    EXPECT_GT(Ours["succeeded"].get<long>(), 0);
+    StopSim(Port);
+    return Ours;
+  }
+
+  static std::string JournalText(const nlohmann::json& Port) {
+    std::ifstream File(Port.at("journal").get<std::string>());
+    return {std::istreambuf_iterator<char>(File), {}};
+  }
+};
+
+size_t Occurrences(const std::string& Text, const std::string& Piece) {
+  size_t Count = 0;
+  for (size_t At = Text.find(Piece); At != std::string::npos; At = Text.find(Piece, At + 1)) ++Count;
+  return Count;
+}
+
+TEST_F(Outage, ABurnInPortWhoseDeviceVanishesIsMarkedGoneAndResumesWhenItIsBack) {
+  constexpr unsigned kPort = 21;
+  StartSim(kPort);
+  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
+      {"burn-in", "--com", std::to_string(kPort), "--json", "--progress-every", "1", "--sequence", "status, purge"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitErrorLine(Cli, "COM21  cycle")) << "no progress line";
+
+  KillSim(kPort);
+  ASSERT_TRUE(AwaitErrorLine(Cli, "device gone since ")) << "the progress line tells the port is gone";
+  // Looking once a second for a device that is not there writes nothing.
+  const uintmax_t Before = JournalBytes(kPort);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_LT(JournalBytes(kPort) - Before, 200u) << "the journal grows while the device is gone";
+
+  const nlohmann::json Port = ResumeAndStop(Cli, kPort, 2.5);
+  EXPECT_GE(Port["failed"]["port-failure"].get<long>() + Port["failed"]["no-reply"].get<long>(), 1);
+  EXPECT_LE(Port["failed"]["port-failure"].get<long>() + Port["failed"]["no-reply"].get<long>(), 2)
+      << "commands ran on a port that was gone";
+  const std::string Journal = JournalText(Port);
+  EXPECT_EQ(Occurrences(Journal, "the device is gone"), 1u) << Journal;
+  EXPECT_EQ(Occurrences(Journal, "COM21 is back after "), 1u) << Journal;
+}
+
+TEST_F(Outage, APortThatWouldNotOpenIsLookedForOnceASecondAndRunsOnceItIsThere) {
+  constexpr unsigned kPort = 22;
+  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
+      {"burn-in", "--com", std::to_string(kPort), "--json", "--progress-every", "1", "--sequence", "status"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitErrorLine(Cli, "COM22  not opened: "));
+  std::this_thread::sleep_for(1500ms);
+  ResumeAndStop(Cli, kPort, 1.5);
+}
+
+// A silent device: the frame is ACKed and no reply ever comes, so the driver
+// would wait three times 61 s.
+struct TDurationCase {
+  const char* Name;
+  bool Vanishes;  // the device goes away in the middle of the wait
+};
+
+class DurationKept : public Outage, public testing::WithParamInterface<TDurationCase> {};
+
+TEST_P(DurationKept, EvenInTheMiddleOfALongReplyWait) {
+  constexpr unsigned kPort = 23;
+  StartSim(kPort, {"--silent", "1000"});
+  const auto Start = TSteady::now();
+  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
+      {"burn-in", "--com", std::to_string(kPort), "--duration", "3s", "--json", "--progress-every", "1", "--sequence", "status"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitErrorLine(Cli, "waiting for the reply, attempt 1 of 3"));
+  if (GetParam().Vanishes) KillSim(kPort);
+  const std::string Summary = Cli.RemainingOutput();
+  const std::optional<int> Status = Cli.Wait(10s);
+  const double Took = std::chrono::duration<double>(TSteady::now() - Start).count();
+  ASSERT_TRUE(Status.has_value());
+  EXPECT_EQ(*Status, GetParam().Vanishes ? 3 : 0) << Cli.ErrorOutput();
+  EXPECT_LT(Took, 6.0) << "the burn-in overran its three seconds";
+  const nlohmann::json Parsed = nlohmann::json::parse(Summary);
+  EXPECT_EQ(Parsed["interrupted"], false);
+  EXPECT_LT(Parsed["elapsed_s"].get<double>(), 4.5);
+  EXPECT_EQ(Parsed["ports"][0]["outages"], GetParam().Vanishes ? 1 : 0);
+}
+
+const TDurationCase kDurationCases[] = {{"SilentDevice", false}, {"DeviceVanishes", true}};
+INSTANTIATE_TEST_SUITE_P(Cli, DurationKept, testing::ValuesIn(kDurationCases),
+                         [](const testing::TestParamInfo<TDurationCase>& Info) { return Info.param.Name; });
+
+TEST_F(Outage, CtrlCCutsTheOnePortRunnersReplyWaitShort) {
+  constexpr unsigned kPort = 24;
+  StartSim(kPort, {"--silent", "1"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"--com", std::to_string(kPort), "--json", "status", "purge"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitOutputLine(Cli, "<-ASC"));
+  Cli.Signal(SIGINT);
+  EXPECT_EQ(Cli.Wait(2s), std::optional<int>(130)) << "Ctrl+C waited for the exchange";
+  const std::vector<std::string> Lines = SplitLines(Cli.RemainingOutput());
+  ASSERT_FALSE(Lines.empty());
+  const nlohmann::json Last = nlohmann::json::parse(Lines.back());
+  EXPECT_EQ(Last["type"], "command");
+  EXPECT_EQ(Last["outcome"], "stopped");
+  EXPECT_NE(Cli.ErrorOutput().find("interrupted; 1 command not run"), std::string::npos);
+  // The port was let go: the next program opens it at once.
+  EXPECT_EQ(RunCli({"--com", std::to_string(kPort), "status"}).Status, 0);
+}
+
+TEST_F(Outage, TheOnePortRunnerEndsAtOnceWhenTheDeviceVanishesMidWait) {
+  constexpr unsigned kPort = 25;
+  StartSim(kPort, {"--silent", "1"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"--com", std::to_string(kPort), "--keep-going", "status", "status", "purge"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitOutputLine(Cli, "<-ASC"));
+  KillSim(kPort);
+  EXPECT_EQ(Cli.Wait(3s), std::optional<int>(3)) << "the run waited for a device that is gone";
+  const std::string Err = Cli.ErrorOutput();
+  EXPECT_NE(Err.find("COM25 is gone"), std::string::npos) << Err;
+  EXPECT_NE(Err.find("2 commands not run"), std::string::npos) << Err;
+}
+
+}  // namespace
