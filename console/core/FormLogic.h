@@ -1,8 +1,9 @@
 #pragma once
 // What the operator window does, apart from any window library: the handlers'
 // order of actions, the two states, holding the controls while a command
-// runs, the watch on the port's device, and the status line. The Qt window and the Win32 window each
-// implement TFormView and forward their handlers here.
+// runs, the watch on the port's device, and the status line. The Qt window
+// and the Win32 window each implement TFormView and forward their handlers
+// here.
 #include <chrono>
 #include <functional>
 #include <mutex>
