@@ -1,5 +1,5 @@
-// kesmar-console.exe under Wine when the port's device goes away and when
-// the window is closed during a command. Wine names no device behind a COM
+// kesmar-console.exe under Wine when the port's device goes away, and
+// during a command: the log read, the window closed. Wine names no device behind a COM
 // port, so the window watches the open port itself. The device that goes is
 // the port host's vanishing dispenser; the one that ACKs and stays silent is
 // played by the test on the far end of the null-modem pair.
@@ -93,14 +93,33 @@ TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesIni
       << NewestJournal();
 }
 
-TEST_F(ConsoleWindowOnItsPort, CloseBoxDuringACommandAsksAndAbandonsOnlyOnYes) {
+TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
   TFarEnd Device(FarEndPort());
   ASSERT_TRUE(Device.IsOpen());
   Open(PortUnderTest());
+  // More lines than the log shows, typed in by the operator.
+  std::wstring Typed;
+  for (int Line = 1; Line <= 100; ++Line) Typed += L"line " + std::to_wstring(Line) + L"\r\n";
+  SendMessageW(Item(IdMemoMessages), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Typed.c_str()));
   Click(IdButtonStatus);
   ASSERT_EQ(Device.Receive(6, 5000ms).size(), 6u) << "no status frame came";
   Device.Send({0x06});  // ACK, and then silence
   ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(L"Status: waiting for the reply"); })) << Narrow(Status());
+
+  // The log scrolls back and takes no typing; the wheel, posted after the
+  // key, shows that both have been handled.
+  const HWND Log = Item(IdMemoMessages);
+  const std::wstring Shown = TextOf(Log);
+  const LRESULT Bottom = SendMessageW(Log, EM_GETFIRSTVISIBLELINE, 0, 0);
+  ASSERT_GT(Bottom, 0);
+  PostMessageW(Log, WM_CHAR, L'x', 0);
+  RECT Frame{};
+  GetWindowRect(Log, &Frame);
+  PostMessageW(Log, WM_MOUSEWHEEL, MAKEWPARAM(0, 5 * WHEEL_DELTA),
+               MAKELPARAM((Frame.left + Frame.right) / 2, (Frame.top + Frame.bottom) / 2));
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(Log, EM_GETFIRSTVISIBLELINE, 0, 0) < Bottom; }))
+      << "the wheel did not scroll the log";
+  EXPECT_EQ(TextOf(Log), Shown);
 
   const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
   const std::wstring Asked = Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
