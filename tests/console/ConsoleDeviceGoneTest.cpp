@@ -93,7 +93,8 @@ class TQuestionAnswerer : public QObject {
       auto* Box = qobject_cast<QMessageBox*>(Widget);
       if (Box == nullptr || !Box->isVisible() || Texts.size() >= static_cast<qsizetype>(FAnswers.size())) continue;
       Texts << Box->text();
-      Box->button(FAnswers[Texts.size() - 1])->click();
+      // By the mouse: the window holds its own controls' input back, not the question's.
+      QTest::mouseClick(Box->button(FAnswers[Texts.size() - 1]), Qt::LeftButton);
     }
   }
 
