@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <exception>
 #include <thread>
+#include <utility>
+
+#include "ErrorBox.h"
+#include "StopQuestion.h"
 
 namespace {
 
@@ -35,7 +41,10 @@ bool IsUserInput(QEvent::Type Type) {
 
 }  // namespace
 
-TCommandRunner::TCommandRunner(QWidget& Window) : QObject(&Window), FWindow(Window) { Window.installEventFilter(this); }
+TCommandRunner::TCommandRunner(QWidget& Window, std::function<void()> Abandon)
+    : QObject(&Window), FWindow(Window), FAbandon(std::move(Abandon)) {
+  Window.installEventFilter(this);
+}
 
 void TCommandRunner::Run(const std::function<void()>& Call) {
   if (FBusy) return;
@@ -56,28 +65,49 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
   // seen and dropped here instead of waiting in the queue until afterwards.
   QCoreApplication::instance()->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::BusyCursor);
+  if (FLog != nullptr) FLog->setReadOnly(true);
   // Not a local QEventLoop: once the application has been told to exit, a new
   // one returns at once without handling events, and the end of the call
   // would never be seen. The exit takes effect when the call has returned.
   while (!Finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Worker.join();
+  // Between calls the operator may type into the log again.
+  if (FLog != nullptr) FLog->setReadOnly(false);
   QApplication::restoreOverrideCursor();
   QCoreApplication::instance()->removeEventFilter(this);
   FBusy = false;
   if (Failure) std::rethrow_exception(Failure);
 }
 
-void TCommandRunner::CloseIfRequested() {
-  if (!FCloseRequested) return;
-  FCloseRequested = false;
-  FWindow.close();
+bool TCommandRunner::TakeCloseRequest() { return std::exchange(FCloseRequested, false); }
+
+// Input for the window's own controls is held back, the log's excepted.
+// Other windows (the question below, the log's context menu) take theirs;
+// objects that are no widget pass it on to the widget it is for, which is
+// looked at then. No shortcut belongs to the log.
+bool TCommandRunner::HeldBack(QObject* Target, QEvent::Type Type) const {
+  if (Type == QEvent::Shortcut) return true;
+  auto* Widget = qobject_cast<QWidget*>(Target);
+  if (Widget == nullptr || (Widget != &FWindow && !FWindow.isAncestorOf(Widget))) return false;
+  return FLog == nullptr || (Widget != FLog && !FLog->isAncestorOf(Widget));
+}
+
+void TCommandRunner::AskToAbandon() {
+  const QString Text = QString::fromUtf8(StopQuestionText(LanguageFromEnvironment()));
+  const auto Answer = QMessageBox::question(&FWindow, ApplicationTitle(), Text,
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  // The call may have ended while the question was open; the stop then holds
+  // for nothing but this close.
+  if (Answer != QMessageBox::Yes) return;
+  FCloseRequested = true;
+  FAbandon();
 }
 
 bool TCommandRunner::eventFilter(QObject* Watched, QEvent* Event) {
-  if (FBusy && IsUserInput(Event->type())) return true;
+  if (FBusy && IsUserInput(Event->type()) && HeldBack(Watched, Event->type())) return true;
   if (Watched == &FWindow && Event->type() == QEvent::Close && FBusy) {
-    FCloseRequested = true;
     Event->ignore();
+    if (!FCloseRequested) AskToAbandon();
     return true;
   }
   return QObject::eventFilter(Watched, Event);

@@ -38,6 +38,7 @@ TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent)
   SubstituteMissingTahoma();
   setupUi(this);
   FLogFeed = new TLogFeed(*MemoMessages);
+  Runner.KeepReadable(*MemoMessages);
   FJournal.Note("kesmar-console " KESMAR_VERSION);
   QPalette ButtonFace = palette();
   ButtonFace.setColor(QPalette::Window, ButtonFace.color(QPalette::Button));
@@ -92,13 +93,17 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
   } catch (const std::exception& Error) {
     ShowException(Error);
   }
-  Runner.CloseIfRequested();
+  // The operator gave the command up to close the window.
+  if (Runner.TakeCloseRequest()) {
+    Logic.ClosePort();
+    close();
+  }
 }
 
 void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
   Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
-  Logic.FormCreate(*Dispenser);
+  Logic.FormCreate(*Dispenser, FJournal);
   auto* DeviceWatch = new QTimer(this);
   connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
   DeviceWatch->start(kDeviceWatchInterval);

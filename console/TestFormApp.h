@@ -76,8 +76,8 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   TDriverFactory FMakeDriver;
   TJournal FJournal{TJournal::DefaultFolder(), [this](const std::string& Why) { JournalStopped(Why); }};
   TLogFeed* FLogFeed = nullptr;  // owned by MemoMessages
-  TCommandRunner Runner{*this};
   TFormLogic Logic{*this};
+  TCommandRunner Runner{*this, [this] { Logic.AbandonCommand(); }};
   QPointer<QWidget> FFocus;
 };
 

@@ -59,8 +59,9 @@ int main(int argc, char* argv[]) {
   // Docks match the window to the desktop entry, and show its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tovrin-kesmar"));
   // Owned here and destroyed when the message loop has ended. Closing it by
-  // its close box ends the loop too, without closing the port through the
-  // driver: the system releases the port with the process.
+  // its close box between commands ends the loop too, without closing the
+  // port through the driver: the system releases the port with the process.
+  // (During a command the window asks first, and closes the port itself.)
   const auto MainWindow = std::make_unique<TForm1>();
   Form1 = MainWindow.get();
   Form1->show();

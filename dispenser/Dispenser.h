@@ -69,6 +69,10 @@ class TDispenser {
   void SendControl(uint8_t Value);
   void ReadPort();
   void ClearResponse();
+  // True once the open port has hung up or its device has gone; false while
+  // no port is open. Asks the serial service: never while a call runs on
+  // another thread.
+  bool DeviceGone();
 
   // Command frames
   void BuildCommand(uint8_t Cmd, std::span<const uint8_t> Payload);

@@ -7,6 +7,11 @@
 #include "LineDcb.h"
 #include "ReadDeadline.h"
 
+// The system's code for a device that is not there; mingw-w64's headers lack it.
+#ifndef ERROR_NO_SUCH_DEVICE
+#define ERROR_NO_SUCH_DEVICE 433L
+#endif
+
 namespace {
 
 // A port without modem lines (an adapter without them, or a pseudo-terminal

@@ -30,3 +30,7 @@ void NoteInit(TJournal& Journal, unsigned PortNumber, bool Opened) {
   const TPortDiagnosis Why = DiagnosePort(PortNumber);
   Journal.Note(Port + Route(Why) + ", not opened: " + (Why.Reason.empty() ? "no reason given" : Why.Reason));
 }
+
+void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {
+  Journal.Note("COM" + std::to_string(PortNumber) + ": the device is gone (" + Why + "), the port is closed");
+}

@@ -1,12 +1,16 @@
 #include "FormLogic.h"
 
+#include <utility>
+
 #include "PortDiagnosis.h"
+#include "PortNotes.h"
 #include "StrToInt.h"
 
 TFormLogic::TFormLogic(TFormView& View) : FView(View) {}
 
-void TFormLogic::FormCreate(TDispenser& Driver) {
+void TFormLogic::FormCreate(TDispenser& Driver, TJournal& Journal) {
   FDriver = &Driver;
+  FJournal = &Journal;
   FDriver->OnWait = [this](const TWaitReport& Report) {
     UpdateStatus([&Report](TStatusLine& Status) { Status.CommandStep(Report); });
   };
@@ -37,13 +41,16 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
   UpdateStatus([Command](TStatusLine& Status) { Status.CommandStarted(Command); });
   auto End = [this] {
     FCommandRunning = false;
+    // A command that found the device gone has ended at once with its
+    // failed read; the watch may have seen it go first.
+    std::string Gone = std::exchange(FGoneDuringCommand, {});
+    if (Gone.empty()) Gone = WhyGone(true);
+    if (!Gone.empty()) LeavePortGone(Gone);
     ShowState();
     FView.RestoreFocus();
-    const bool Gone = DeviceGone();
-    FGoneShown = Gone;
-    UpdateStatus([Gone](TStatusLine& Status) {
+    UpdateStatus([&Gone](TStatusLine& Status) {
       Status.CommandEnded();
-      if (Gone) Status.PortGone();
+      if (!Gone.empty()) Status.PortGone();
     });
   };
   try {
@@ -60,19 +67,44 @@ uint8_t TFormLogic::CountFrom(TFormControl Field) const {
   return static_cast<uint8_t>(StrToInt(FView.FieldText(Field)));
 }
 
-// The open port's device is gone when its number no longer leads to the
-// device that was opened: unplugged, or its virtual dispenser ended.
-bool TFormLogic::DeviceGone() const {
-  if (FState != TFormState::PortOpen || FOpenedDevice.empty()) return false;
-  return DescribePort(FDriver->FPortNumber).Device != FOpenedDevice;
+std::string TFormLogic::WhyGone(bool AskDriver) const {
+  if (FState != TFormState::PortOpen) return {};
+  if (AskDriver && FDriver->DeviceGone()) return "the port hung up";
+  // Where the system names the device behind the port: its number no longer
+  // leads to the device that was opened (the adapter's node went with it).
+  // Looked up by name alone, so also while the driver works the port.
+  if (FOpenedDevice.empty()) return {};
+  const std::string Now = DescribePort(FDriver->FPortNumber).Device;
+  if (Now == FOpenedDevice) return {};
+  return "COM" + std::to_string(FDriver->FPortNumber) + " no longer leads to " + FOpenedDevice;
+}
+
+void TFormLogic::LeavePortGone(const std::string& Why) {
+  FDriver->ClosePort();
+  FState = TFormState::PortClosed;
+  FOpenedDevice.clear();
+  NotePortGone(*FJournal, FDriver->FPortNumber, Why);
 }
 
 void TFormLogic::WatchDevice() {
-  // A command in progress says for itself how it went when it ends.
-  if (FCommandRunning || FGoneShown || !DeviceGone()) return;
-  FGoneShown = true;
+  if (FCommandRunning) {
+    // The driver works the port on another thread: the status line says so
+    // now, and the command's end closes the port.
+    if (!FGoneDuringCommand.empty()) return;
+    FGoneDuringCommand = WhyGone(false);
+    if (!FGoneDuringCommand.empty()) UpdateStatus([](TStatusLine& Status) { Status.PortGone(); });
+    return;
+  }
+  const std::string Gone = WhyGone(true);
+  if (Gone.empty()) return;
+  LeavePortGone(Gone);
+  ShowState();
   UpdateStatus([](TStatusLine& Status) { Status.PortGone(); });
 }
+
+void TFormLogic::AbandonCommand() { FDriver->RequestStop(); }
+
+void TFormLogic::ClosePort() { FDriver->ClosePort(); }
 
 void TFormLogic::ButtonComPortClick() {
   // A text that does not convert ends the handler here: the driver is not touched.

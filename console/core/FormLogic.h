@@ -1,8 +1,9 @@
 #pragma once
 // What the operator window does, apart from any window library: the handlers'
 // order of actions, the two states, holding the controls while a command
-// runs, and the status line. The Qt window and the Win32 window each
-// implement TFormView and forward their handlers here.
+// runs, the watch on the port's device, and the status line. The Qt window
+// and the Win32 window each implement TFormView and forward their handlers
+// here.
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,7 @@
 
 #include "Dispenser.h"
 #include "FormState.h"
+#include "Journal.h"
 #include "StatusLine.h"
 
 // What the handlers need of a window.
@@ -31,15 +33,16 @@ class TFormView {
   virtual void ShowStatus(const std::string& Text) = 0;
 };
 
-// How often a window has TFormLogic look for its device between commands.
+// How often a window has TFormLogic look for its device.
 inline constexpr std::chrono::milliseconds kDeviceWatchInterval{1000};
 
 class TFormLogic {
  public:
   explicit TFormLogic(TFormView& View);
 
-  // Takes the window's driver and follows its steps in the status line.
-  void FormCreate(TDispenser& Driver);
+  // Takes the window's driver and follows its steps in the status line;
+  // the loss of the port's device is noted in Journal.
+  void FormCreate(TDispenser& Driver, TJournal& Journal);
 
   // The handlers. Each raises what its conversion or driver call raised, for
   // the window's error box; the controls are back in their state by then.
@@ -55,11 +58,22 @@ class TFormLogic {
   void ButtonUpperLowerClick();
   void ButtonPurgeClick();
 
-  // Looks, between commands, whether the open port's device is still there,
-  // and says in the status line when it has gone (unplugged, its virtual
-  // dispenser ended) without waiting for the next command to fail. Each
-  // window calls it every kDeviceWatchInterval.
+  // Looks whether the open port's device is still there. Once it has gone
+  // (unplugged, its virtual dispenser ended) the port is closed and the
+  // window goes back to its state before "Init", so that the operator plugs
+  // the device back in and presses "Init"; the status line and the journal
+  // say so. Each window calls it every kDeviceWatchInterval on its own
+  // thread, also while a command runs: then the status line says so at once
+  // and the port is closed when the command has ended.
   void WatchDevice();
+
+  // The operator closes the window while a command runs and, asked, gives
+  // the command up: it ends at its next look at its deadline, sends nothing
+  // more and is logged as abandoned. Safe while the command runs.
+  void AbandonCommand();
+  // Lets the port go before the window closes after an abandoned command.
+  // Not while a command runs.
+  void ClosePort();
 
   TFormState State() const { return FState; }
   // A notice for the status line (the journal stopped, say); it stays until
@@ -71,16 +85,22 @@ class TFormLogic {
   void RunCommand(const char* Command, const std::function<void()>& Call);
   void ShowState();
   uint8_t CountFrom(TFormControl Field) const;
-  bool DeviceGone() const;
+  // How the open port's device showed that it has gone, or empty while it
+  // is there. AskDriver also asks the driver about its open port, which is
+  // only safe while no command runs.
+  std::string WhyGone(bool AskDriver) const;
+  // Closes the port whose device has gone and enters the state before "Init".
+  void LeavePortGone(const std::string& Why);
   // Updates the status line under the lock and shows it.
   void UpdateStatus(const std::function<void(TStatusLine&)>& Change);
 
   TFormView& FView;
   TDispenser* FDriver = nullptr;
+  TJournal* FJournal = nullptr;
   TFormState FState = TFormState::PortClosed;
   std::string FOpenedDevice;  // where the port led when "Init" opened it
   bool FCommandRunning = false;
-  bool FGoneShown = false;
+  std::string FGoneDuringCommand;  // how the watch saw the device go while a command ran
   std::mutex FStatusLock;
   TStatusLine FStatus;
 };

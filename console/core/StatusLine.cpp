@@ -43,6 +43,7 @@ std::string InitFailureText(unsigned PortNumber, const TPortDiagnosis& Diagnosis
 }
 
 std::string TStatusLine::Text() const {
+  if (FCommand && FGoneDuringCommand) return *FCommand + ": the device is gone";
   if (FCommand) return *FCommand + ": " + (FStep ? StepText(*FStep) : "starting");
   if (FNotice) return *FNotice;
   return FPort;
@@ -55,7 +56,10 @@ void TStatusLine::PortOpened(unsigned PortNumber, const std::string& Device) {
 
 void TStatusLine::PortFailed(const std::string& Why) { FPort = "Init failed: " + Why; }
 
-void TStatusLine::PortGone() { FPort = FPortOpened + ": the device is gone; restart the console to reconnect"; }
+void TStatusLine::PortGone() {
+  FPort = FPortOpened + ": the device is gone; plug it back in and press Init";
+  FGoneDuringCommand = FCommand.has_value();
+}
 
 void TStatusLine::Notice(const std::string& Text) { FNotice = Text; }
 
@@ -63,6 +67,7 @@ void TStatusLine::CommandStarted(const std::string& Command) {
   FCommand = Command;
   FStep.reset();
   FNotice.reset();
+  FGoneDuringCommand = false;
 }
 
 void TStatusLine::CommandStep(const TWaitReport& Report) { FStep = Report; }

@@ -17,7 +17,9 @@ class TStatusLine {
   void PortOpened(unsigned PortNumber, const std::string& Device);
   // Why "Init" failed, one plain sentence (InitFailureText).
   void PortFailed(const std::string& Why);
-  // The open port's device went away; nothing leads back to "Init".
+  // The open port's device went away. While a command runs it stands in
+  // for the command's step; between commands the port has been closed and
+  // "Init" opens it again.
   void PortGone();
   // Shown in place of the port until the next command begins.
   void Notice(const std::string& Text);
@@ -33,6 +35,7 @@ class TStatusLine {
   std::optional<std::string> FNotice;
   std::optional<std::string> FCommand;
   std::optional<TWaitReport> FStep;
+  bool FGoneDuringCommand = false;
 };
 
 // "waiting for the reply, attempt 2 of 3, 45 s left"

@@ -16,6 +16,7 @@ void TWin32CommandRunner::Run(const std::function<void()>& Call) {
   if (FBusy) return;
   FBusy = true;
   std::exception_ptr Raised;
+  FCallDone = false;
   const HWND Window = FWindow;
   std::thread Worker([&Call, &Raised, Window] {
     try {
@@ -26,9 +27,10 @@ void TWin32CommandRunner::Run(const std::function<void()>& Call) {
     // Posted after every line the call reported, so they are all shown first.
     PostMessageW(Window, kCallDone, 0, 0);
   });
+  if (FLog != nullptr) SendMessageW(FLog, EM_SETREADONLY, TRUE, 0);
   MSG Message;
   std::optional<WPARAM> Quit;
-  for (;;) {
+  while (!FCallDone) {
     const BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
     if (Got == 0) {
       // Quitting waits for the call; the loop outside gets the request back.
@@ -36,11 +38,13 @@ void TWin32CommandRunner::Run(const std::function<void()>& Call) {
       continue;
     }
     if (Got < 0 || (Message.hwnd == Window && Message.message == kCallDone)) break;
-    if (IsInput(Message.message)) continue;
+    if (IsInput(Message.message) && (FLog == nullptr || Message.hwnd != FLog)) continue;
     TranslateMessage(&Message);
     DispatchMessageW(&Message);
   }
   Worker.join();
+  // Between calls the operator may type into the log again.
+  if (FLog != nullptr) SendMessageW(FLog, EM_SETREADONLY, FALSE, 0);
   FBusy = false;
   if (Quit) PostQuitMessage(static_cast<int>(*Quit));
   if (Raised) std::rethrow_exception(Raised);

@@ -11,6 +11,7 @@
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "StatusLine.h"
+#include "StopQuestion.h"
 #include "Win32ErrorBox.h"
 #include "Win32Resources.h"
 #include "WindowsText.h"
@@ -152,6 +153,7 @@ void TForm1::CreateControls() {
     if (Layout.Kind == TControlKind::Memo) {
       SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
       SetWindowSubclass(Child, MemoProc, 0, 0);
+      Runner.KeepReadable(Child);
     }
   }
   const HWND Status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
@@ -212,6 +214,18 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
         return TRUE;
       }
       break;
+    case TWin32CommandRunner::kCallDone:
+      Runner.CallDone();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // The log keeps its colours while a command holds it read-only.
+      if (reinterpret_cast<HWND>(LParam) == Control(IdMemoMessages)) {
+        const HDC Memo = reinterpret_cast<HDC>(WParam);
+        SetTextColor(Memo, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(Memo, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
     case kShowLogLines:
       ShowLogLines();
       return 0;
@@ -225,9 +239,10 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       }
       break;
     case WM_CLOSE:
-      // Held back while a command runs, carried out once it has returned.
+      // While a command runs the operator is asked whether to give it up;
+      // the window closes once it has ended.
       if (Runner.Busy()) {
-        FCloseRequested = true;
+        if (!FCloseRequested) AskToAbandon();
         return 0;
       }
       DestroyWindow(FWindow);
@@ -284,13 +299,29 @@ void TForm1::Invoke(THandler Handler) {
   } catch (const std::exception& Error) {
     ShowException(FWindow, Error);
   }
-  if (FCloseRequested && FWindow != nullptr) DestroyWindow(FWindow);
+  if (FCloseRequested && FWindow != nullptr) {
+    Logic.ClosePort();
+    DestroyWindow(FWindow);
+  }
+}
+
+void TForm1::AskToAbandon() {
+  const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+  const std::wstring Text =
+      Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
+  const int Answer =
+      MessageBoxW(FWindow, Text.c_str(), ApplicationTitle().c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  // The command may have ended while the question was open; the stop then
+  // holds for nothing but this close.
+  if (Answer != IDYES) return;
+  FCloseRequested = true;
+  Logic.AbandonCommand();
 }
 
 void TForm1::FormCreate() {
   Dispenser = new TDispenser();
   Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
-  Logic.FormCreate(*Dispenser);
+  Logic.FormCreate(*Dispenser, *FJournal);
   SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 

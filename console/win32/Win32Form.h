@@ -59,6 +59,9 @@ class TForm1 final : private TFormView {
   // Every handler runs through here: an error that leaves it goes to the
   // error box, and the program goes on.
   void Invoke(THandler Handler);
+  // Asks, in the operator's language, whether to give the running command
+  // up and close the window.
+  void AskToAbandon();
   void OnCommand(int Id);
   void ShowLogLines();
   void ShowStatusText();
@@ -77,7 +80,7 @@ class TForm1 final : private TFormView {
   HFONT FFont = nullptr;
   HWND FFocus = nullptr;
   SIZE FDesignedSize{};  // the window with the client area and the status line
-  bool FCloseRequested = false;
+  bool FCloseRequested = false;  // the operator gave the running command up to close
   TWin32CommandRunner Runner{FWindow};
   TFormLogic Logic{*this};
   std::unique_ptr<TJournal> FJournal;

@@ -14,8 +14,9 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show) {
     return 0;
   }
   // Owned here and destroyed when the message loop has ended. Closing it by
-  // its close box ends the loop too, without closing the port through the
-  // driver: the system releases the port with the process.
+  // its close box between commands ends the loop too, without closing the
+  // port through the driver: the system releases the port with the process.
+  // (During a command the window asks first, and closes the port itself.)
   const auto MainWindow = std::make_unique<TForm1>(Instance);
   Form1 = MainWindow.get();
   return MainWindow->Run(Show);

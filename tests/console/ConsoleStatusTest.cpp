@@ -219,12 +219,14 @@ void TConsoleStatusTest::StatusLineCountsDownTheDriversDeadlines() {
 }
 
 void TConsoleStatusTest::FailedCommandGivesTheControlsBack() {
-  MakeWindow();
-  PressInit(QStringLiteral("2"));
+  FLine = std::make_unique<TVirtualLine>();
+  TVirtualLine& Line = *FLine;
+  MakeWindow([&] { return new TDispenser(Line, Line); });
+  PressInit(QStringLiteral("3"));
   QVERIFY(FWindow->ButtonReadPort->isEnabled());
   FWindow->ButtonReadPort->setFocus();
   const TControlStates Before = States();
-  FDevice->Stop();  // the raw read fails and raises
+  Line.FailNext(TLineOperation::Read);  // the raw read fails and raises; the device is still there
   TBoxCatcher Catcher;
   QTest::mouseClick(FWindow->ButtonReadPort, Qt::LeftButton);
   QCOMPARE(Catcher.Boxes().size(), size_t(1));
@@ -286,10 +288,10 @@ void TConsoleStatusTest::DeviceLostBetweenTwoCommands() {
   QCOMPARE(Status(), Opened);
   FDevice->Stop();
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
-  QCOMPARE(Status(), Opened + QStringLiteral(": the device is gone; restart the console to reconnect"));
-  // Still gone after the next command: nothing leads back to "Init".
-  QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
-  QVERIFY(Status().endsWith(QStringLiteral("the device is gone; restart the console to reconnect")));
+  QCOMPARE(Status(), Opened + QStringLiteral(": the device is gone; plug it back in and press Init"));
+  // The port is closed: "Init" leads back, the commands wait for it.
+  QVERIFY(FWindow->ButtonComPort->isEnabled());
+  QVERIFY(!FWindow->ButtonPurge->isEnabled());
 }
 
 void TConsoleStatusTest::DeviceLostWhileIdleShowsWithoutAClick() {
@@ -301,7 +303,7 @@ void TConsoleStatusTest::DeviceLostWhileIdleShowsWithoutAClick() {
   QTest::qWait(2 * kDeviceWatchInterval.count() + 200);
   QCOMPARE(Status(), Opened);
   FDevice->Stop();
-  QTRY_COMPARE_WITH_TIMEOUT(Status(), Opened + QStringLiteral(": the device is gone; restart the console to reconnect"),
+  QTRY_COMPARE_WITH_TIMEOUT(Status(), Opened + QStringLiteral(": the device is gone; plug it back in and press Init"),
                             5 * kDeviceWatchInterval.count());
   QCOMPARE(LogText(), Log);  // the log holds the driver's lines alone
 }

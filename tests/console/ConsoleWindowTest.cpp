@@ -470,7 +470,6 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
 
 void TConsoleWindowTest::DriverFailureGoesToErrorBox() {
   OpenPortTwo();
-  const QMap<QString, bool> Before = EnabledStates();
   FDevice->Stop();  // the device is gone: the raw read fails
   TBoxCatcher Catcher;
   QTest::mouseClick(FWindow->ButtonReadPort, Qt::LeftButton);
@@ -480,10 +479,12 @@ void TConsoleWindowTest::DriverFailureGoesToErrorBox() {
                Box.Text == QStringLiteral("Не удалось сбросить ошибки COM порта."),
            qPrintable(Box.Text));
   QCOMPARE(LogLines(), QStringList());
-  QCOMPARE(EnabledStates(), Before);
-  // The program goes on: the next command runs and reports through the log.
-  QTest::mouseClick(FWindow->ButtonUpperDispense, Qt::LeftButton);
-  QCOMPARE(LogLines(), QStringList{kRefusedCount});
+  // With its device gone the port is closed: the window is as before "Init".
+  QVERIFY(FWindow->ButtonComPort->isEnabled());
+  QVERIFY(!FWindow->ButtonReadPort->isEnabled());
+  // The program goes on: the next "Init" runs and reports through the log.
+  QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
+  QCOMPARE(LogLines(), QStringList{QStringLiteral("100 : Не удалось открыть COM порт")});
 }
 
 void TConsoleWindowTest::ExitClosesPortAndEnds() {
@@ -509,15 +510,13 @@ void TConsoleWindowTest::CloseBoxEndsWithoutClosingPort() {
   QVERIFY(Dispenser->FHandle != TSerialService::kInvalidHandle);
 }
 
+// The close box during a command asks first (ConsoleDeviceGoneTest.cpp).
 void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt_data() {
-  QTest::addColumn<bool>("CloseBox");  // false: the application is told to exit
   QTest::addColumn<int>("Status");
-  QTest::newRow("close box") << true << 0;
-  QTest::newRow("application exit") << false << 3;
+  QTest::newRow("application exit") << 3;
 }
 
 void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
-  QFETCH(bool, CloseBox);
   QFETCH(int, Status);
   OpenPortTwo();
   // A raw read of a quiet line waits out its 400 ms time-out.
@@ -526,10 +525,7 @@ void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
   QTimer CloseRequest;
   CloseRequest.setSingleShot(true);
   connect(&CloseRequest, &QTimer::timeout, [&] {
-    if (CloseBox)
-      FWindow->close();
-    else
-      QCoreApplication::exit(Status);
+    QCoreApplication::exit(Status);
     VisibleAfterCloseRequest = FWindow->isVisible();
     LogAtCloseRequest = LogLines();
   });
@@ -541,7 +537,7 @@ void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
   QVERIFY(VisibleAfterCloseRequest);
   QCOMPARE(LogAtCloseRequest, QStringList());
   QCOMPARE(LogLines(), QStringList{QStringLiteral("1 : ")});
-  QCOMPARE(FWindow->isVisible(), !CloseBox);
+  QVERIFY(FWindow->isVisible());
   QVERIFY(Dispenser->FOpened);
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -60,7 +63,7 @@ class FormLogic : public testing::Test {
   FormLogic() {
     // Ports the tests do not open on the line lead nowhere on this machine.
     for (unsigned Port : {3u, 255u}) ConfigHome.MapPort(Port, ConfigHome.Root() + "/no-such-device");
-    Logic.FormCreate(Driver);
+    Logic.FormCreate(Driver, Journal);
   }
 
   void Open() {
@@ -84,6 +87,7 @@ class FormLogic : public testing::Test {
   }
 
   TTemporaryConfigHome ConfigHome;
+  TJournal Journal{ConfigHome.Root() + "/journal"};
   TLineDispenser Device;
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};
@@ -237,5 +241,57 @@ TEST_F(FormLogic, NoticeShowsUntilTheNextCommand) {
   Logic.ButtonPurgeClick();
   EXPECT_EQ(View.Status.back(), "COM3 open");
 }
+
+// The device goes away while a command waits for its reply, or between two
+// commands: either way the port is closed, the window is back in its state
+// before "Init", and the status line and the journal say so.
+struct TGoneCase {
+  const char* Name;
+  bool DuringCommand;
+};
+
+const TGoneCase kGone[] = {{"DuringTheReplyWait", true}, {"BetweenCommandsSeenByTheWatch", false}};
+
+class DeviceGone : public FormLogic, public testing::WithParamInterface<TGoneCase> {
+ protected:
+  std::string JournalText() const {
+    std::ifstream File(Journal.Path());
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+  }
+};
+
+TEST_P(DeviceGone, ClosesThePortAndGoesBackToTheStateBeforeInit) {
+  using namespace std::chrono_literals;
+  Open();
+  if (GetParam().DuringCommand) {
+    Device.Inject(TFault::SilentAfterAcks(1));
+    Line.HangUpAt(Line.Elapsed() + 5s);
+    Logic.ButtonStatusClick();
+    // The command ended with the read that saw the hang-up.
+    EXPECT_LT(Line.Elapsed(), 10s);
+  } else {
+    Logic.WatchDevice();
+    EXPECT_EQ(Logic.State(), TFormState::PortOpen) << "a device that is there is left alone";
+    Line.HangUpAt(Line.Elapsed());
+    Logic.WatchDevice();
+  }
+  EXPECT_FALSE(Line.IsOpen());
+  EXPECT_FALSE(Driver.FOpened);
+  EXPECT_EQ(Logic.State(), TFormState::PortClosed);
+  EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortClosed));
+  EXPECT_EQ(View.Status.back(), "COM3 open: the device is gone; plug it back in and press Init");
+  EXPECT_NE(JournalText().find(" # COM3: the device is gone (the port hung up), the port is closed\n"),
+            std::string::npos)
+      << JournalText();
+  // Said once: the watch that follows finds no open port to look at.
+  const size_t Shown = View.Status.size();
+  Logic.WatchDevice();
+  EXPECT_EQ(View.Status.size(), Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Port, DeviceGone, testing::ValuesIn(kGone),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -43,7 +43,32 @@ const TStatusCase kStatus[] = {
        OpenedOnPts3(L);
        L.PortGone();
      },
-     "COM2 → /dev/pts/3: the device is gone; restart the console to reconnect"},
+     "COM2 → /dev/pts/3: the device is gone; plug it back in and press Init"},
+    {"DeviceGoneDuringACommandStandsForItsStep",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.PortGone();
+       L.CommandStep(Step(TDriverStep::AwaitingReply, 1, 3, 40));
+     },
+     "Status: the device is gone"},
+    {"DeviceGoneOnceTheCommandEnded",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.PortGone();
+       L.CommandEnded();
+     },
+     "COM2 → /dev/pts/3: the device is gone; plug it back in and press Init"},
+    {"NextCommandAfterTheLossShowsItsStep",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.PortGone();
+       L.CommandEnded();
+       L.CommandStarted("Init");
+     },
+     "Init: starting"},
     {"CommandBeforeItsFirstStep", [](TStatusLine& L) { L.CommandStarted("Status"); }, "Status: starting"},
     {"Sending",
      [](TStatusLine& L) {

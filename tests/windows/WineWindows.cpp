@@ -55,3 +55,22 @@ std::wstring ConsoleCommand() {
   const std::wstring Program = ConsoleProgram();
   return Program.empty() ? Program : L"\"" + Program + L"\"";
 }
+
+bool StartConsole(PROCESS_INFORMATION& Process, HWND& Window) {
+  std::wstring CommandLine = ConsoleCommand();
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof(Startup);
+  if (CommandLine.empty() ||
+      !CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
+    return false;
+  return WaitUntil([&] { return (Window = FindWindowOf(Process.dwProcessId, L"TForm1")) != nullptr; });
+}
+
+void EndConsole(PROCESS_INFORMATION& Process) {
+  if (Process.hProcess == nullptr) return;
+  if (WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(Process.hProcess, 1);
+  WaitForSingleObject(Process.hProcess, 10000);
+  CloseHandle(Process.hThread);
+  CloseHandle(Process.hProcess);
+  Process = {};
+}

@@ -23,6 +23,12 @@ std::wstring ConsoleProgram();
 // The same, quoted for a command line.
 std::wstring ConsoleCommand();
 
+// Starts kesmar-console.exe (KESMAR_CONSOLE_EXE) as its own process and
+// waits for its window; false when it did not start or show.
+bool StartConsole(PROCESS_INFORMATION& Process, HWND& Window);
+// Ends the console if it still runs, and lets its handles go.
+void EndConsole(PROCESS_INFORMATION& Process);
+
 // Waits until Done holds, up to a generous limit for a loaded machine.
 template <typename TCondition>
 bool WaitUntil(TCondition Done, std::chrono::milliseconds Limit = std::chrono::seconds(20)) {

@@ -4,28 +4,37 @@
 //   --dispenser N       the virtual dispenser on COM N
 //   --fast-dispenser N  one that answers at once, unpaced, on COM N
 //   --null-modem A:B    COM A and COM B joined as by a null-modem cable
+//   --vanishing-dispenser N
+//                       the virtual dispenser on COM N, which goes away (its
+//                       pseudo-terminal closes, as an adapter pulled out)
+//                       once the command makes the file KESMAR_VANISH_FILE
+//                       names
 // The command learns the numbers from KESMAR_DISPENSER_COM,
-// KESMAR_FAST_DISPENSER_COM and KESMAR_NULL_MODEM ("A:B"). Its exit status
-// is this program's.
+// KESMAR_FAST_DISPENSER_COM, KESMAR_NULL_MODEM ("A:B") and
+// KESMAR_VANISHING_DISPENSER_COM. Its exit status is this program's.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NullModem.h"
 #include "PtyDispenserHost.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
 struct TOptions {
   std::optional<unsigned> Dispenser;
   std::optional<unsigned> FastDispenser;
+  std::optional<unsigned> VanishingDispenser;
   std::optional<std::pair<unsigned, unsigned>> NullModem;
   std::vector<char*> Command;
 };
@@ -51,6 +60,9 @@ std::optional<TOptions> Parse(int argc, char** argv) {
     if (Argument == "--dispenser" || Argument == "--fast-dispenser") {
       (Argument == "--dispenser" ? Options.Dispenser : Options.FastDispenser) = PortNumber(Value);
       if (!PortNumber(Value)) return std::nullopt;
+    } else if (Argument == "--vanishing-dispenser") {
+      Options.VanishingDispenser = PortNumber(Value);
+      if (!Options.VanishingDispenser) return std::nullopt;
     } else if (Argument == "--null-modem") {
       const auto Colon = Value.find(':');
       if (Colon == std::string::npos) return std::nullopt;
@@ -109,7 +121,7 @@ int main(int argc, char** argv) {
   if (!Options || Prefix == nullptr || *Prefix == '\0') {
     std::fprintf(stderr,
                  "usage: WINEPREFIX=<prefix> kesmar-wine-ports [--dispenser N] [--fast-dispenser N] [--null-modem A:B] "
-                 "-- command...\n");
+                 "[--vanishing-dispenser N] -- command...\n");
     return 2;
   }
   const std::filesystem::path DosDevices = std::filesystem::path(Prefix) / "dosdevices";
@@ -127,6 +139,19 @@ int main(int argc, char** argv) {
       Fast.Paced = false;
       Fast.AckTurnaround = Fast.ReplyTurnaround = TWireTime(0);
       Serve(*Options->FastDispenser, Fast, "KESMAR_FAST_DISPENSER_COM");
+    }
+    std::optional<TTemporaryFolder> VanishFolder;
+    std::jthread Vanish;
+    if (Options->VanishingDispenser) {
+      Serve(*Options->VanishingDispenser, {}, "KESMAR_VANISHING_DISPENSER_COM");
+      VanishFolder.emplace();
+      const std::filesystem::path Signal = VanishFolder->Path() / "vanish";
+      ::setenv("KESMAR_VANISH_FILE", Signal.c_str(), 1);
+      Vanish = std::jthread([Signal, &Device = *Dispensers.back()](std::stop_token Stop) {
+        while (!Stop.stop_requested() && !std::filesystem::exists(Signal))
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Device.Stop();
+      });
     }
     std::unique_ptr<TNullModem> Cable;
     if (Options->NullModem) {

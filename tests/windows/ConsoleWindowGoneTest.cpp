@@ -1,0 +1,147 @@
+// kesmar-console.exe under Wine when the port's device goes away, and
+// during a command: the log read, the window closed. Wine names no device behind a COM
+// port, so the window watches the open port itself. The device that goes is
+// the port host's vanishing dispenser; the one that ACKs and stays silent is
+// played by the test on the far end of the null-modem pair.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StopQuestion.h"
+#include "Win32Controls.h"
+#include "WindowsTestPorts.h"
+#include "WindowsText.h"
+#include "WineWindows.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConsoleWindowOnItsPort : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartConsole(Process, Window)) << "the window did not show"; }
+  void TearDown() override { EndConsole(Process); }
+
+  HWND Item(int Id) const { return GetDlgItem(Window, Id); }
+  std::wstring Status() const { return TextOf(Item(IdStatusLine)); }
+  bool Enabled(int Id) const { return IsWindowEnabled(Item(Id)) != FALSE; }
+  void Click(int Id) { PostMessageW(Item(Id), BM_CLICK, 0, 0); }
+
+  void Open(unsigned Port) {
+    const std::wstring Number = std::to_wstring(Port);
+    SendMessageW(Item(IdEditComPort), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Number.c_str()));
+    Click(IdButtonComPort);
+    ASSERT_TRUE(WaitUntil([this] { return Enabled(IdButtonStatus); })) << "Init did not open COM" << Port;
+  }
+
+  // The question the window asks on closing during a command, or null.
+  HWND Question() const { return FindWindowOf(Process.dwProcessId, L"#32770", Window); }
+
+  PROCESS_INFORMATION Process{};
+  HWND Window = nullptr;
+};
+
+unsigned VanishingPort() { return static_cast<unsigned>(std::atoi(std::getenv("KESMAR_VANISHING_DISPENSER_COM"))); }
+
+// This run's journal: the newest in the journal folder.
+std::string NewestJournal() {
+  const char* Local = std::getenv("LOCALAPPDATA");
+  if (Local == nullptr) return {};
+  std::vector<std::filesystem::path> Files;
+  for (const auto& Entry : std::filesystem::directory_iterator(std::filesystem::path(Local) / "tovrin-kesmar/journal"))
+    Files.push_back(Entry.path());
+  if (Files.empty()) return {};
+  const auto Newest = std::max_element(Files.begin(), Files.end(), [](const auto& A, const auto& B) {
+    return std::filesystem::last_write_time(A) < std::filesystem::last_write_time(B);
+  });
+  std::ifstream File(*Newest, std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesInitBack) {
+  Open(VanishingPort());
+  Click(IdButtonStatus);
+  ASSERT_TRUE(WaitUntil([this] {
+    return Enabled(IdButtonStatus) && TextOf(Item(IdMemoMessages)).ends_with(L"110 : Error couse: Good");
+  }));
+  const std::wstring Opened = L"COM" + std::to_wstring(VanishingPort()) + L" open";
+  ASSERT_EQ(Status(), Opened) << "Wine names no device behind the port";
+
+  // The adapter is pulled out while the window waits for the operator.
+  CloseHandle(CreateFileW(WinePath(std::getenv("KESMAR_VANISH_FILE")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          0, nullptr));
+  EXPECT_TRUE(WaitUntil([&] { return Status() == Opened + L": the device is gone; plug it back in and press Init"; }))
+      << Narrow(Status());
+  EXPECT_TRUE(Enabled(IdButtonComPort));
+  EXPECT_TRUE(Enabled(IdEditComPort));
+  for (const int Id : {IdButtonReadPort, IdButtonExit, IdButtonStatus, IdButtonUpperTest, IdButtonLowerTest,
+                       IdButtonUpperDispense, IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge})
+    EXPECT_FALSE(Enabled(Id)) << Id;
+  EXPECT_NE(NewestJournal().find(" # COM" + std::to_string(VanishingPort()) +
+                                 ": the device is gone (the port hung up), the port is closed"),
+            std::string::npos)
+      << NewestJournal();
+}
+
+TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
+  TFarEnd Device(FarEndPort());
+  ASSERT_TRUE(Device.IsOpen());
+  Open(PortUnderTest());
+  // More lines than the log shows, typed in by the operator.
+  std::wstring Typed;
+  for (int Line = 1; Line <= 100; ++Line) Typed += L"line " + std::to_wstring(Line) + L"\r\n";
+  SendMessageW(Item(IdMemoMessages), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Typed.c_str()));
+  Click(IdButtonStatus);
+  ASSERT_EQ(Device.Receive(6, 5000ms).size(), 6u) << "no status frame came";
+  Device.Send({0x06});  // ACK, and then silence
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(L"Status: waiting for the reply"); })) << Narrow(Status());
+
+  // The log scrolls back and takes no typing; the wheel, posted after the
+  // key, shows that both have been handled.
+  const HWND Log = Item(IdMemoMessages);
+  const std::wstring Shown = TextOf(Log);
+  const LRESULT Bottom = SendMessageW(Log, EM_GETFIRSTVISIBLELINE, 0, 0);
+  ASSERT_GT(Bottom, 0);
+  PostMessageW(Log, WM_CHAR, L'x', 0);
+  RECT Frame{};
+  GetWindowRect(Log, &Frame);
+  PostMessageW(Log, WM_MOUSEWHEEL, MAKEWPARAM(0, 5 * WHEEL_DELTA),
+               MAKELPARAM((Frame.left + Frame.right) / 2, (Frame.top + Frame.bottom) / 2));
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(Log, EM_GETFIRSTVISIBLELINE, 0, 0) < Bottom; }))
+      << "the wheel did not scroll the log";
+  EXPECT_EQ(TextOf(Log), Shown);
+
+  const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+  const std::wstring Asked = Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
+  for (const int Answer : {IDNO, IDYES}) {
+    PostMessageW(Window, WM_CLOSE, 0, 0);
+    HWND Box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (Box = Question()) != nullptr; })) << "no question";
+    EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), Asked);
+    PostMessageW(Box, WM_COMMAND, Answer, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
+    if (Answer == IDNO) {
+      EXPECT_TRUE(IsWindow(Window));
+      EXPECT_TRUE(Status().starts_with(L"Status: waiting for the reply")) << Narrow(Status());
+    }
+  }
+  // At the driver's next look at its deadline, not after the reply's 61 s.
+  ASSERT_EQ(WaitForSingleObject(Process.hProcess, 10000), WAIT_OBJECT_0) << "the window stayed";
+  DWORD ExitCode = 1;
+  GetExitCodeProcess(Process.hProcess, &ExitCode);
+  EXPECT_EQ(ExitCode, 0u);
+  EXPECT_NE(NewestJournal().find("312 : Command abandoned: stopped before its reply came"), std::string::npos)
+      << NewestJournal();
+}
+
+}  // namespace
