@@ -69,9 +69,9 @@ class TDispenser {
   void SendControl(uint8_t Value);
   void ReadPort();
   void ClearResponse();
-  // True once the open port has hung up or its device has gone; false while
-  // no port is open. Asks the serial service: never while a call runs on
-  // another thread.
+  // True once the open port has hung up or its device has gone: only a new
+  // OpenPort can bring it back. False while no port is open. Asks the serial
+  // service: never while a call runs on another thread.
   bool DeviceGone();
 
   // Command frames
@@ -92,9 +92,6 @@ class TDispenser {
   // request holds for every later command until the next OpenPort.
   void RequestStop();
   bool StopRequested() const;
-  // True once the open port has hung up or its device has gone: only a new
-  // OpenPort can bring it back. False while no port is open.
-  bool DeviceGone();
 
   // Dispenser commands
   bool GetStatus();

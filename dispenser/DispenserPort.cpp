@@ -114,5 +114,3 @@ bool TDispenser::DeviceGone() {
 void TDispenser::RequestStop() { FStopRequested = true; }
 
 bool TDispenser::StopRequested() const { return FStopRequested; }
-
-bool TDispenser::DeviceGone() { return FHandle != TSerialService::kInvalidHandle && FService.DeviceGone(FHandle); }
