@@ -1,7 +1,6 @@
 #include "PortMapFolder.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,17 +44,18 @@ std::string UnsafeMapFolderReason(const std::string& Directory) {
   return Refusal(WalkPrivatePath(Directory).Doubt);
 }
 
-TMapEntryJudgement JudgeMapEntry(const std::string& Entry) {
-  if (std::string Folder = UnsafeMapFolderReason(fs::path(Entry).parent_path().string()); !Folder.empty())
-    return {Folder, std::nullopt};
+std::string UnsafeMapEntryReason(const std::string& Entry) {
+  if (std::string Reason = UnsafeMapFolderReason(fs::path(Entry).parent_path().string()); !Reason.empty())
+    return Reason;
   struct stat Status {};
   if (::lstat(Entry.c_str(), &Status) != 0) return {};
   // A link cannot be changed in place, only replaced through its folder.
-  if (std::string Own = Refusal(DoubtAbout("the entry", Entry, Status, !S_ISLNK(Status.st_mode))); !Own.empty())
-    return {Own, std::nullopt};
+  return Refusal(DoubtAbout("the entry", Entry, Status, !S_ISLNK(Status.st_mode)));
+}
+
+TMapEntryJudgement JudgeMapEntry(const std::string& Entry) {
+  if (std::string Reason = UnsafeMapEntryReason(Entry); !Reason.empty()) return {Reason, std::nullopt};
   // Then where its link leads, through folders and links of their own.
   const TPathWalk Walk = WalkPrivatePath(Entry);
   return {Refusal(Walk.Doubt), Walk.Leads};
 }
-
-std::string UnsafeMapEntryReason(const std::string& Entry) { return JudgeMapEntry(Entry).Refusal; }

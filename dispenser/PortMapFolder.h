@@ -17,15 +17,17 @@ std::string MakePortMapFolder(const std::string& Directory);
 // belongs to another user. Empty when no one else can (PrivatePath.h).
 std::string UnsafeMapFolderReason(const std::string& Directory);
 
+// The same for a map entry: its folders, and the entry itself when it
+// belongs to another user or, being no link, others may write it. What
+// the entry leads to is not looked at: enough to replace it.
+std::string UnsafeMapEntryReason(const std::string& Entry);
+
 // What judging a map entry found.
 struct TMapEntryJudgement {
   std::string Refusal;               // why another user could change where it leads; empty when no one can
   std::optional<struct stat> Leads;  // the device it led to then; nullopt when it led nowhere
 };
 
-// Judges a map entry as its folder, and the way its link leads; the entry
-// itself is refused when it belongs to another user or, being no link,
-// others may write it.
+// Judges a map entry to open it: as UnsafeMapEntryReason, and the way its
+// link leads, every folder and link on it.
 TMapEntryJudgement JudgeMapEntry(const std::string& Entry);
-// Only the refusal of the same.
-std::string UnsafeMapEntryReason(const std::string& Entry);
