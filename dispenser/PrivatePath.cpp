@@ -66,8 +66,8 @@ TPathWalk WalkPrivatePath(const std::string& Path) {
   if (TPathDoubt Doubt = DoubtAboutFolder("/", Status)) return {Doubt, std::nullopt};
   std::deque<std::string> Names = NamesOf(Given);
   int Links = 0;
-  // Current is always a folder already judged and reached without a link,
-  // so its parent is the real one.
+  // Current is a folder already judged, named without any link in its
+  // path, so its parent is the real one.
   while (!Names.empty()) {
     const std::string Name = std::move(Names.front());
     Names.pop_front();
