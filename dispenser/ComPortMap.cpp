@@ -80,7 +80,8 @@ std::string ComPortFallbackDevice(unsigned PortNumber) {
 }
 
 TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) {
-  TComPortRoute Fallback{ComPortFallbackDevice(PortNumber), false, {}};
+  TComPortRoute Fallback{ComPortFallbackDevice(PortNumber), false, {}, {}};
+  if (struct stat Device {}; ::stat(Fallback.Path.c_str(), &Device) == 0) Fallback.Leads = IdentityOf(Device);
   if (Directory.empty()) return Fallback;
   const std::string Entry = ComPortMapEntry(Directory, PortNumber);
   struct stat Status {};
@@ -89,9 +90,11 @@ TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) 
   if (::lstat(Entry.c_str(), &Status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Fallback;
     // An entry that may be there must not be passed over for the fallback.
-    return {Entry, true, "the port map is refused: cannot look at " + Entry + ": " + std::strerror(errno)};
+    return {Entry, true, "the port map is refused: cannot look at " + Entry + ": " + std::strerror(errno), {}};
   }
-  TComPortRoute Route{Entry, true, UnsafeMapEntryReason(Entry)};
+  const TMapEntryJudgement Judgement = JudgeMapEntry(Entry);
+  TComPortRoute Route{Entry, true, Judgement.Refusal, {}};
+  if (Judgement.Leads) Route.Leads = IdentityOf(*Judgement.Leads);
   if (Route.Refusal.empty() && S_ISLNK(Status.st_mode)) Route.Refusal = StaleLinkReason(Entry);
   return Route;
 }

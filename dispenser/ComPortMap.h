@@ -8,7 +8,7 @@
 // so Com1: is /dev/ttyS0.
 //
 // The map is followed only where no one else could have redirected it (see
-// PortMapFolder.h). A link into /dev/pts that a virtual dispenser published
+// PortMapFolder.h), and only to the device it led to when it was judged. A link into /dev/pts that a virtual dispenser published
 // is followed only while that dispenser still runs (see ComPortLock.h); one
 // the user made (a socat pair, an emulator of their own) always is.
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "ComPortName.h"
+#include "FileFacts.h"
 
 
 // The map directory for the given values of XDG_CONFIG_HOME and HOME (null
@@ -36,6 +37,9 @@ struct TComPortRoute {
   std::string Path;      // the map entry, or the fallback device
   bool FromMap = false;  // Path is the map entry
   std::string Refusal;   // why the map will not lead anywhere; empty when Path is to be opened
+  // The device Path led to when it was judged; nullopt when it led nowhere.
+  // The open takes that device or none (TSerialDevice::OpenAsJudged).
+  std::optional<TFileIdentity> Leads;
 };
 
 // The route of port PortNumber: its map entry in Directory when that exists

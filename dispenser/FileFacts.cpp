@@ -37,3 +37,5 @@ std::string OctalMode(mode_t Mode) {
   std::snprintf(Text, sizeof Text, "%03o", static_cast<unsigned>(Mode & 07777));
   return Text;
 }
+
+TFileIdentity IdentityOf(const struct stat& Status) { return {Status.st_dev, Status.st_ino, Status.st_rdev}; }

@@ -1,5 +1,6 @@
 #pragma once
 // What the file system tells about a path, in the forms messages use.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -18,3 +19,13 @@ std::string GroupName(gid_t Group);
 
 // Permission bits as ls and chmod write them: "0700" becomes "700".
 std::string OctalMode(mode_t Mode);
+
+// Which file a path led to or a descriptor holds: the same file system and
+// inode, and for a device node the same device.
+struct TFileIdentity {
+  dev_t FileSystem = 0;
+  ino_t Inode = 0;
+  dev_t Device = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+TFileIdentity IdentityOf(const struct stat& Status);

@@ -63,7 +63,7 @@ TSerialService::THandle TLinuxSerialService::Open(const std::string& DeviceName)
   if (!PortNumber) return kInvalidHandle;
   const TComPortRoute Route = ResolveComPort(*PortNumber);
   if (!Route.Refusal.empty()) return kInvalidHandle;
-  TSerialDevice Device = TSerialDevice::Open(Route.Path);
+  TSerialDevice Device = TSerialDevice::OpenAsJudged(Route.Path, Route.Leads);
   if (!Device.IsOpen()) return kInvalidHandle;
   const THandle Handle = Device.Descriptor();
   FPorts.insert_or_assign(Handle, TPort(std::move(Device)));

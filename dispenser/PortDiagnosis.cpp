@@ -111,12 +111,10 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
     Diagnosis.Reason = Diagnosis.Device + " is in use by another program; close the port there first";
 }
 
-}  // namespace
-
-TPortDiagnosis DescribePort(unsigned PortNumber) {
+// Where Route, port PortNumber's, leads, without opening it.
+TPortDiagnosis Describe(unsigned PortNumber, const TComPortRoute& Route) {
   TPortDiagnosis Diagnosis;
   Diagnosis.PortNumber = PortNumber;
-  const TComPortRoute Route = ResolveComPort(PortNumber);
   Diagnosis.Path = Route.Path;
   Diagnosis.FromMap = Route.FromMap;
   if (!Route.Refusal.empty()) {
@@ -149,10 +147,15 @@ TPortDiagnosis DescribePort(unsigned PortNumber) {
   return Diagnosis;
 }
 
+}  // namespace
+
+TPortDiagnosis DescribePort(unsigned PortNumber) { return Describe(PortNumber, ResolveComPort(PortNumber)); }
+
 TPortDiagnosis DiagnosePort(unsigned PortNumber) {
-  TPortDiagnosis Diagnosis = DescribePort(PortNumber);
+  const TComPortRoute Route = ResolveComPort(PortNumber);
+  TPortDiagnosis Diagnosis = Describe(PortNumber, Route);
   if (Diagnosis.Problem != TPortProblem::None) return Diagnosis;
-  const TSerialDevice Device = TSerialDevice::Open(Diagnosis.Path);
+  const TSerialDevice Device = TSerialDevice::OpenAsJudged(Diagnosis.Path, Route.Leads);
   if (Device.IsOpen()) return Diagnosis;
   const int Error = Device.OpenError();
   Diagnosis.Error = Error;

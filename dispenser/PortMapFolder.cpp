@@ -1,32 +1,22 @@
 #include "PortMapFolder.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
-#include "FileFacts.h"
+#include "PrivatePath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool OwnedByUs(const struct stat& Status) { return Status.st_uid == ::geteuid() || Status.st_uid == 0; }
-
-bool OthersMayWrite(const struct stat& Status) { return (Status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-// Why the thing at Path, described as What, is not this user's alone.
-std::string Unsafe(const std::string& What, const std::string& Path, const struct stat& Status, bool CheckMode) {
-  if (!OwnedByUs(Status))
-    return "the port map is refused: " + What + " " + Path + " belongs to " + UserName(Status.st_uid) +
-           ", so another user decides where its ports lead";
-  if (CheckMode && OthersMayWrite(Status))
-    return "the port map is refused: other users may change " + What + " " + Path + " (mode " +
-           OctalMode(Status.st_mode) + "); make it yours alone with: chmod go-w " + Path;
-  return {};
+std::string Refusal(const TPathDoubt& Doubt) {
+  if (!Doubt) return {};
+  return "the port map is refused: " + Doubt.Clause +
+         (Doubt.Kind == TPathDoubt::TKind::Foreign ? ", so another user decides where its ports lead" : "");
 }
 
 }  // namespace
@@ -51,17 +41,7 @@ std::string MakePortMapFolder(const std::string& Directory) {
 }
 
 std::string UnsafeMapFolderReason(const std::string& Directory) {
-  const fs::path Canonical = CanonicalPath(Directory);
-  if (Canonical.empty()) return {};  // nothing there yet: nothing in it to redirect
-  for (fs::path Folder = Canonical;; Folder = Folder.parent_path()) {
-    struct stat Status {};
-    if (::lstat(Folder.c_str(), &Status) != 0)
-      return "the port map is refused: cannot look at " + Folder.string() + ": " + std::strerror(errno);
-    // Sticky: others may add entries but rename or remove none of ours (/tmp).
-    const bool Sticky = (Status.st_mode & S_ISVTX) != 0;
-    if (std::string Reason = Unsafe("the folder", Folder.string(), Status, !Sticky); !Reason.empty()) return Reason;
-    if (Folder == Folder.parent_path()) return {};
-  }
+  return Refusal(WalkPrivatePath(Directory).Doubt);
 }
 
 std::string UnsafeMapEntryReason(const std::string& Entry) {
@@ -70,5 +50,12 @@ std::string UnsafeMapEntryReason(const std::string& Entry) {
   struct stat Status {};
   if (::lstat(Entry.c_str(), &Status) != 0) return {};
   // A link cannot be changed in place, only replaced through its folder.
-  return Unsafe("the entry", Entry, Status, !S_ISLNK(Status.st_mode));
+  return Refusal(DoubtAbout("the entry", Entry, Status, !S_ISLNK(Status.st_mode)));
+}
+
+TMapEntryJudgement JudgeMapEntry(const std::string& Entry) {
+  if (std::string Reason = UnsafeMapEntryReason(Entry); !Reason.empty()) return {Reason, std::nullopt};
+  // Then where its link leads, through folders and links of their own.
+  const TPathWalk Walk = WalkPrivatePath(Entry);
+  return {Refusal(Walk.Doubt), Walk.Leads};
 }

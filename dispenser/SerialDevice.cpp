@@ -37,6 +37,11 @@ std::string RefusalOf(int Descriptor, const std::string& Path) {
   return {};
 }
 
+bool IsJudged(int Descriptor, const std::optional<TFileIdentity>& Judged) {
+  struct stat Status {};
+  return Judged && ::fstat(Descriptor, &Status) == 0 && IdentityOf(Status) == *Judged;
+}
+
 }  // namespace
 
 TSerialDevice TSerialDevice::Failed(int Error, std::string Refusal) {
@@ -46,7 +51,13 @@ TSerialDevice TSerialDevice::Failed(int Error, std::string Refusal) {
   return Device;
 }
 
-TSerialDevice TSerialDevice::Open(const std::string& Path) {
+TSerialDevice TSerialDevice::Open(const std::string& Path) { return OpenDevice(Path, nullptr); }
+
+TSerialDevice TSerialDevice::OpenAsJudged(const std::string& Path, const std::optional<TFileIdentity>& Judged) {
+  return OpenDevice(Path, &Judged);
+}
+
+TSerialDevice TSerialDevice::OpenDevice(const std::string& Path, const std::optional<TFileIdentity>* Judged) {
   // Before the open: a port that a program keeps by its lock file alone is
   // not touched. Ours tells such programs that the port is taken, and goes
   // with this object on every failure below.
@@ -56,6 +67,11 @@ TSerialDevice TSerialDevice::Open(const std::string& Path) {
   // waiting afterwards.
   TSerialDevice Device(::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!Device.IsOpen()) return Failed(errno);
+  // The path is looked up once more by the open: what it led to when it was
+  // judged is the only device that may be used.
+  if (Judged && !IsJudged(Device.FDescriptor, *Judged))
+    return Failed(0, Path + " changed while it was opened: it leads to another device than the one checked, so it "
+                            "is not used; open the port again");
   if (!::isatty(Device.FDescriptor)) return Failed(errno);
   // Checked on the open descriptor, so the answer is about the device held.
   if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty())

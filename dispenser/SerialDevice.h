@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DeviceLockFile.h"
+#include "FileFacts.h"
 
 class TSerialDevice {
  public:
@@ -19,6 +20,10 @@ class TSerialDevice {
   // is not the pseudo-terminal multiplexer. When that fails, a device that
   // owns no descriptor (IsOpen false) that tells why.
   static TSerialDevice Open(const std::string& Path);
+  // The same, but only the device Path led to when it was judged (Judged;
+  // nullopt when it led nowhere then): a device that Path has come to lead
+  // to since is refused, so nothing swapped in between is ever used.
+  static TSerialDevice OpenAsJudged(const std::string& Path, const std::optional<TFileIdentity>& Judged);
 
   TSerialDevice() = default;
   ~TSerialDevice();
@@ -39,6 +44,8 @@ class TSerialDevice {
  private:
   explicit TSerialDevice(int Descriptor) : FDescriptor(Descriptor) {}
   static TSerialDevice Failed(int Error, std::string Refusal = {});
+  // Open, and OpenAsJudged when Judged is given.
+  static TSerialDevice OpenDevice(const std::string& Path, const std::optional<TFileIdentity>* Judged);
   void Release();
 
   int FDescriptor = -1;

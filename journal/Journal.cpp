@@ -9,6 +9,8 @@
 #ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+
+#include "PrivatePath.h"
 #endif
 
 #include "SystemFile.h"
@@ -47,6 +49,17 @@ void MakeFolders(const std::filesystem::path& Folder) {
   MakeFolders(Folder.parent_path());
   if (std::filesystem::create_directory(Folder))
     std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
+}
+
+// Why the journal must not go into Folder: another user could swap or remove
+// the journal, or put a file of theirs in its place, through Folder or a
+// folder or link on its way. Empty when no one else could.
+std::string RefusalOf([[maybe_unused]] const std::filesystem::path& Folder) {
+#ifndef _WIN32
+  if (const TPathDoubt Doubt = WalkPrivatePath(Folder.string()).Doubt)
+    return "the journal folder " + Folder.string() + " is refused: " + Doubt.Clause;
+#endif
+  return {};
 }
 
 std::filesystem::path EnvironmentFolder(const char* Name) {
@@ -88,6 +101,11 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   // A relative folder would put the journal wherever the program was started.
   if (!FFolder.is_absolute()) {
     Stop(Lock, "no folder for the journal: neither XDG_STATE_HOME nor HOME names one");
+    return;
+  }
+  // Judged before anything is made or written in it.
+  if (const std::string Refusal = RefusalOf(FFolder); !Refusal.empty()) {
+    Stop(Lock, Refusal);
     return;
   }
   try {

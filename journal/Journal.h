@@ -21,7 +21,10 @@ class TJournal {
   using TStopHandler = std::function<void(const std::string& Why)>;
 
   // Starts a journal in Folder (created, as the only user's, when missing);
-  // a folder that is not absolute stops it at once.
+  // a folder that is not absolute stops it at once, and so does one that
+  // another user could change: a folder on its way (links followed) that is
+  // another user's or that others may write without the sticky bit, or a
+  // link on its way that is another user's (PrivatePath.h on Linux).
   explicit TJournal(std::filesystem::path Folder, TStopHandler OnStopped = {},
                     TWallClock Now = std::chrono::system_clock::now);
   ~TJournal();

@@ -230,6 +230,85 @@ TEST_F(JournalTest, FolderWithoutWritePermissionStopsTheJournalOnce) {
   EXPECT_NE(Stops[0].find("Permission denied"), std::string::npos) << Stops[0];
 }
 
+// A journal folder that another user could change: the journal stops before
+// it makes or writes anything there, and says why once.
+struct TRefusedCase {
+  const char* Name;
+  // Builds the tree under Root and gives the journal folder.
+  std::filesystem::path (*Arrange)(const std::filesystem::path& Root);
+  const char* Refusal;  // the end of the reason; empty: the journal is written
+};
+
+std::filesystem::path FolderWithMode(const std::filesystem::path& Path, mode_t Mode) {
+  std::filesystem::create_directories(Path);
+  ::chmod(Path.c_str(), Mode);
+  return Path;
+}
+
+const TRefusedCase kRefusedCases[] = {
+    {"FolderOthersMayWrite", [](const std::filesystem::path& Root) { return FolderWithMode(Root / "journal", 0777); },
+     "/journal (mode 777); make it yours alone with: chmod go-w "},
+    {"FolderAboveOthersMayWrite",
+     [](const std::filesystem::path& Root) { return FolderWithMode(Root / "shared", 0777) / "tovrin-kesmar" / "journal"; },
+     "/shared (mode 777); make it yours alone with: chmod go-w "},
+    // XDG_STATE_HOME is a link in a shared folder to a folder of the user's.
+    {"StateHomeLinkedFromAFolderOthersMayWrite",
+     [](const std::filesystem::path& Root) {
+       std::filesystem::create_symlink(FolderWithMode(Root / "own", 0700), FolderWithMode(Root / "shared", 0777) / "state");
+       return Root / "shared" / "state" / "journal";
+     },
+     "/shared (mode 777)"},
+    // /tmp-style: others may add entries but not replace the user's.
+    {"StickyFolderAbove",
+     [](const std::filesystem::path& Root) { return FolderWithMode(Root / "sticky", 01777) / "journal"; }, ""},
+};
+
+void PrintTo(const TRefusedCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+// Journal files anywhere under Root.
+int JournalsUnder(const std::filesystem::path& Root) {
+  int Count = 0;
+  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Root))
+    if (Entry.path().extension() == ".log") ++Count;
+  return Count;
+}
+
+class JournalFolderRefusal : public JournalTest, public testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(JournalFolderRefusal, IsNotWrittenInto) {
+  const TRefusedCase& Case = GetParam();
+  const std::filesystem::path Folder = Case.Arrange(Temporary.Path());
+  TJournal Journal(Folder, Record, FixedClock(kStart));
+  Journal.Write("209 : ->STATUS");
+  if (*Case.Refusal == '\0') {
+    EXPECT_TRUE(Journal.Writing());
+    EXPECT_EQ(JournalsUnder(Temporary.Path()), 1);
+    return;
+  }
+  EXPECT_FALSE(Journal.Writing());
+  ASSERT_EQ(Stops.size(), 1u);
+  EXPECT_EQ(Stops[0].rfind("the journal folder " + Folder.string() + " is refused: ", 0), 0u) << Stops[0];
+  EXPECT_NE(Stops[0].find(Case.Refusal), std::string::npos) << Stops[0];
+  EXPECT_EQ(JournalsUnder(Temporary.Path()), 0);
+  EXPECT_FALSE(std::filesystem::exists(Temporary.Path() / "shared" / "tovrin-kesmar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, JournalFolderRefusal, testing::ValuesIn(kRefusedCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(JournalTest, FolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  const std::filesystem::path Folder = Temporary.Path() / "journal";
+  std::filesystem::create_directory(Folder);
+  ASSERT_EQ(::chown(Folder.c_str(), 65534, 65534), 0);
+  TJournal Journal(Folder, Record, FixedClock(kStart));
+  EXPECT_FALSE(Journal.Writing());
+  ASSERT_EQ(Stops.size(), 1u);
+  EXPECT_EQ(Stops[0], "the journal folder " + Folder.string() + " is refused: the folder " + Folder.string() +
+                          " belongs to nobody");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder));
+}
+
 // The file system refuses more bytes part-way through a line (here the
 // process's file size limit, as a full disk would): the journal keeps the
 // whole lines before it, says why once and drops the rest at once. Runs in a

@@ -116,6 +116,8 @@ enum class TMapState {
   PublishedByLiveHolder,
   UserLinkToAPseudoTerminal,
   UserLinkThroughALinkOfItsOwn,
+  UserLinkThroughAStickyFolder,
+  UserLinkThroughAFolderOthersMayWrite,
   UserLinkToAPseudoTerminalThatIsGone,
   StaleLinkNumberReused,
   StaleLinkDeviceGone,
@@ -146,6 +148,10 @@ const TRouteCase kRouteCases[] = {
     // A socat pair or an emulator of the user's own: no lock file beside it.
     {"UserLinkToAPseudoTerminal", TMapState::UserLinkToAPseudoTerminal, ""},
     {"UserLinkThroughALinkOfItsOwn", TMapState::UserLinkThroughALinkOfItsOwn, ""},
+    {"UserLinkThroughAStickyFolder", TMapState::UserLinkThroughAStickyFolder, ""},
+    // Whoever may write that folder decides where the port leads.
+    {"UserLinkThroughAFolderOthersMayWrite", TMapState::UserLinkThroughAFolderOthersMayWrite,
+     "/shared (mode 777); make it yours alone with: chmod go-w "},
     {"UserLinkToAPseudoTerminalThatIsGone", TMapState::UserLinkToAPseudoTerminalThatIsGone, ""},
     {"StaleLinkNumberReused", TMapState::StaleLinkNumberReused, kStale},
     {"StaleLinkDeviceGone", TMapState::StaleLinkDeviceGone, kStale},
@@ -178,6 +184,16 @@ class ComPortRoute : public testing::TestWithParam<TRouteCase> {
         fs::create_symlink(Terminal, Home.Root() + "/ttyV0");
         fs::create_symlink(Home.Root() + "/ttyV0", Entry);
         break;
+      // socat's link=/path in a /tmp-style folder, and in a shared one.
+      case TMapState::UserLinkThroughAStickyFolder:
+      case TMapState::UserLinkThroughAFolderOthersMayWrite: {
+        const std::string Shared = Home.Root() + "/shared";
+        fs::create_directory(Shared);
+        ::chmod(Shared.c_str(), State == TMapState::UserLinkThroughAStickyFolder ? 01777 : 0777);
+        fs::create_symlink(Terminal, Shared + "/ttyV0");
+        fs::create_symlink(Shared + "/ttyV0", Entry);
+        break;
+      }
       case TMapState::UserLinkToAPseudoTerminalThatIsGone: fs::create_symlink("/dev/pts/4243", Entry); break;
       // A killed simulator's link, whose number went to another terminal.
       case TMapState::StaleLinkNumberReused:

@@ -1,0 +1,106 @@
+#include "PrivatePath.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+
+#include "FileFacts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
+
+bool OwnedByUs(const struct stat& Status) { return Status.st_uid == ::geteuid() || Status.st_uid == 0; }
+
+bool OthersMayWrite(const struct stat& Status) { return (Status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool Sticky(const struct stat& Status) { return (Status.st_mode & S_ISVTX) != 0; }
+
+TPathDoubt CannotLook(const std::string& Path, int Error) {
+  return {TPathDoubt::TKind::CannotLook, "cannot look at " + Path + ": " + std::strerror(Error)};
+}
+
+// The names of Path in order, "." and empty ones left out.
+std::deque<std::string> NamesOf(const fs::path& Path) {
+  std::deque<std::string> Names;
+  for (const fs::path& Name : Path.relative_path())
+    if (!Name.empty() && Name != ".") Names.push_back(Name.string());
+  return Names;
+}
+
+// A folder the walk enters: anyone who may write it may swap its entries,
+// unless the sticky bit keeps them to their own.
+TPathDoubt DoubtAboutFolder(const std::string& Path, const struct stat& Status) {
+  return DoubtAbout("the folder", Path, Status, !Sticky(Status));
+}
+
+}  // namespace
+
+TPathDoubt DoubtAbout(const std::string& What, const std::string& Path, const struct stat& Status, bool CheckMode) {
+  if (!OwnedByUs(Status))
+    return {TPathDoubt::TKind::Foreign, What + " " + Path + " belongs to " + UserName(Status.st_uid)};
+  if (CheckMode && OthersMayWrite(Status))
+    return {TPathDoubt::TKind::OthersMayWrite, "other users may change " + What + " " + Path + " (mode " +
+                                                   OctalMode(Status.st_mode) + "); make it yours alone with: chmod go-w " +
+                                                   Path};
+  return {};
+}
+
+TPathWalk WalkPrivatePath(const std::string& Path) {
+  fs::path Given(Path);
+  if (Given.is_relative()) {
+    std::error_code Error;
+    const fs::path Working = fs::current_path(Error);
+    if (Error) return {CannotLook("the working folder", Error.value()), std::nullopt};
+    Given = Working / Given;
+  }
+  fs::path Current("/");
+  struct stat Status {};
+  if (::lstat("/", &Status) != 0) return {CannotLook("/", errno), std::nullopt};
+  if (TPathDoubt Doubt = DoubtAboutFolder("/", Status)) return {Doubt, std::nullopt};
+  std::deque<std::string> Names = NamesOf(Given);
+  int Links = 0;
+  // Current is a folder already judged, named without any link in its
+  // path, so its parent is the real one.
+  while (!Names.empty()) {
+    const std::string Name = std::move(Names.front());
+    Names.pop_front();
+    if (Name == "..") {
+      Current = Current.parent_path();
+      continue;
+    }
+    const fs::path Next = Current / Name;
+    if (::lstat(Next.c_str(), &Status) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return {};
+      return {CannotLook(Next.string(), errno), std::nullopt};
+    }
+    if (S_ISLNK(Status.st_mode)) {
+      // Its owner may point it elsewhere, even in a sticky folder.
+      if (TPathDoubt Doubt = DoubtAbout("the link", Next.string(), Status, false)) return {Doubt, std::nullopt};
+      const std::optional<std::string> Target = LinkTarget(Next.string());
+      if (!Target) return {CannotLook(Next.string(), errno), std::nullopt};
+      if (++Links > kMaxLinks) return {CannotLook(Next.string(), ELOOP), std::nullopt};
+      std::deque<std::string> Followed = NamesOf(*Target);
+      Names.insert(Names.begin(), Followed.begin(), Followed.end());
+      if (fs::path(*Target).is_absolute()) Current = "/";
+      continue;
+    }
+    if (S_ISDIR(Status.st_mode)) {
+      if (TPathDoubt Doubt = DoubtAboutFolder(Next.string(), Status)) return {Doubt, std::nullopt};
+      Current = Next;
+      continue;
+    }
+    // Anything but a folder ends the path; a name after it is nowhere.
+    if (!Names.empty()) return {};
+    return {{}, Status};
+  }
+  // The path ends in a folder, judged when the walk entered it.
+  if (::lstat(Current.c_str(), &Status) != 0) return {CannotLook(Current.string(), errno), std::nullopt};
+  return {{}, Status};
+}
