@@ -93,7 +93,8 @@ class ConsoleWindow : public testing::Test {
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
     ASSERT_TRUE(
-        CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process));
+        CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
+        << "error " << GetLastError();
     ASSERT_TRUE(WaitUntil([this] { return (Window = FindWindowOf(Process.dwProcessId, L"TForm1")) != nullptr; }))
         << "the window did not show";
   }
