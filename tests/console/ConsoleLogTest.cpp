@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -78,24 +80,33 @@ class TStderrCapture {
   int FSaved;
 };
 
-// Answers the next file dialog that opens: picks Path, or cancels when empty.
+// Answers the next file dialog as the operator does once it is up with the
+// cursor in its file name field: types Path there and accepts, or cancels
+// when Path is empty. Not before: until then the dialog may still move the
+// focus, and QFileDialog::selectFile() leaves a focused field as it was. A
+// dialog that never gets there is cancelled after a while, and the test
+// fails on what was not saved.
 void AnswerFileDialog(const QString& Path) {
   auto* Poll = new QTimer;
   Poll->setInterval(5);
-  QObject::connect(Poll, &QTimer::timeout, [Poll, Path] {
-    for (QWidget* Widget : QApplication::topLevelWidgets()) {
-      auto* Dialog = qobject_cast<QFileDialog*>(Widget);
-      if (!Dialog || !Dialog->isVisible()) continue;
-      if (Path.isEmpty()) {
-        Dialog->reject();
-      } else {
-        Dialog->selectFile(Path);
-        static_cast<QDialog*>(Dialog)->accept();
-      }
-      Poll->deleteLater();
-      Poll->stop();
-      return;
+  const QDeadlineTimer Deadline(std::chrono::seconds(10));
+  QObject::connect(Poll, &QTimer::timeout, [Poll, Path, Deadline] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!Dialog) return;
+    auto* Name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const bool Ready = Dialog->isActiveWindow() && Name && Dialog->isAncestorOf(Name);
+    if (!Ready && !Deadline.hasExpired()) return;
+    if (!Ready) {
+      qWarning("the file dialog never had the focus in its file name field");
+      Dialog->reject();
+    } else if (Path.isEmpty()) {
+      Dialog->reject();
+    } else {
+      Name->setText(Path);
+      static_cast<QDialog*>(Dialog)->accept();  // QFileDialog::accept() is protected
     }
+    Poll->deleteLater();
+    Poll->stop();
   });
   Poll->start();
 }

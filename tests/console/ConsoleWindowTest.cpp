@@ -426,9 +426,10 @@ class TEventCounter : public QObject {
 void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   OpenPortTwo();
   // The reply comes in two pieces 250 ms apart: the command is still running
-  // when the check below looks at the window.
+  // when its first line shows, and the check below looks at the window then.
   FDevice->Inject(TFault::SplitReplies(1, 4, std::chrono::milliseconds(250)));
   bool ClickReturned = false;
+  bool Checked = false;
   bool ReturnedAtCheck = true;
   QStringList LogAtCheck;
   int PaintsAtCheck = 0;
@@ -436,9 +437,10 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   FWindow->MemoMessages->viewport()->installEventFilter(&Paints);
   TEventCounter Presses(QEvent::MouseButtonPress);
   FWindow->ButtonLowerTest->installEventFilter(&Presses);
-  QTimer Check;
-  Check.setSingleShot(true);
-  connect(&Check, &QTimer::timeout, [&] {
+  // At once, as the line is shown: a queued check could come after the end.
+  const QMetaObject::Connection FirstLine = connect(FWindow->MemoMessages, &QPlainTextEdit::textChanged, this, [&] {
+    if (Checked) return;
+    Checked = true;
     ReturnedAtCheck = ClickReturned;
     LogAtCheck = LogLines();
     PaintsAtCheck = Paints.Count;
@@ -451,14 +453,16 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
     QTest::mouseClick(FWindow->ButtonLowerTest, Qt::LeftButton);
     QTest::keyClick(FWindow->ButtonLowerTest, Qt::Key_Space);
   });
-  Check.start(50);
   TBoxCatcher Catcher;
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   ClickReturned = true;
+  const int PaintsAtReturn = Paints.Count;
+  disconnect(FirstLine);
+  QVERIFY(Checked);
   QVERIFY(!ReturnedAtCheck);
-  QVERIFY(!LogAtCheck.isEmpty());
   QCOMPARE(LogAtCheck.front(), QStringLiteral("209 : ->STATUS"));
-  QVERIFY(PaintsAtCheck > 0);
+  // The window painted the lines that had come while it waited for the rest.
+  QVERIFY(PaintsAtReturn > PaintsAtCheck);
   const QStringList Log = LogLines();
   QVERIFY2(Log.size() > LogAtCheck.size(), qPrintable(LogAtCheck.join(QLatin1Char('\n'))));
   QVERIFY(!Log.contains(QStringLiteral("218 : ->PURGE")));
@@ -519,18 +523,18 @@ void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt_data() {
 void TConsoleWindowTest::CloseWhileCommandRunsWaitsForIt() {
   QFETCH(int, Status);
   OpenPortTwo();
-  // A raw read of a quiet line waits out its 400 ms time-out.
+  // A raw read of a quiet line waits out its 400 ms time-out. The request is
+  // queued before the click, so the first turn of the window's wait for the
+  // command, while the command runs, takes it.
   bool VisibleAfterCloseRequest = false;
   QStringList LogAtCloseRequest;
-  QTimer CloseRequest;
-  CloseRequest.setSingleShot(true);
-  connect(&CloseRequest, &QTimer::timeout, [&] {
+  auto CloseRequest = [&] {
     QCoreApplication::exit(Status);
     VisibleAfterCloseRequest = FWindow->isVisible();
     LogAtCloseRequest = LogLines();
-  });
+  };
   const int EndStatus = RunUntilProgramEnds([&] {
-    CloseRequest.start(50);
+    QMetaObject::invokeMethod(FWindow.get(), CloseRequest, Qt::QueuedConnection);
     QTest::mouseClick(FWindow->ButtonReadPort, Qt::LeftButton);
   });
   QCOMPARE(EndStatus, Status);

@@ -93,7 +93,8 @@ class ConsoleWindow : public testing::Test {
     STARTUPINFOW Startup{};
     Startup.cb = sizeof(Startup);
     ASSERT_TRUE(
-        CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process));
+        CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &Process))
+        << "error " << GetLastError();
     ASSERT_TRUE(WaitUntil([this] { return (Window = FindWindowOf(Process.dwProcessId, L"TForm1")) != nullptr; }))
         << "the window did not show";
   }
@@ -115,18 +116,32 @@ class ConsoleWindow : public testing::Test {
   void Click(int Id) { PostMessageW(Item(Id), BM_CLICK, 0, 0); }
 
   // Clicks Id and waits until the log reads Expected and the command has
-  // ended (the controls are back).
+  // ended (its button is back: the log's lines come before the end).
   void RunAndExpect(int Id, const std::vector<std::string>& Expected) {
     Click(Id);
-    EXPECT_TRUE(WaitUntil([&] { return Log() == Expected && IsWindowEnabled(Item(IdButtonStatus)); }))
+    EXPECT_TRUE(WaitUntil([&] { return Log() == Expected && IsWindowEnabled(Item(Id)); }))
         << testing::PrintToString(Log());
+  }
+
+  // The controls that are not yet as an open port has them. The end of Init
+  // gives the controls back one by one, so none of them alone says it is over.
+  std::vector<int> NotAsPortOpen() const {
+    std::vector<int> Wrong;
+    for (const int Id : {IdButtonComPort, IdEditComPort})
+      if (IsWindowEnabled(Item(Id))) Wrong.push_back(Id);
+    for (const int Id : kCommandButtons)
+      if (!IsWindowEnabled(Item(Id))) Wrong.push_back(Id);
+    for (const int Id : {IdEditUpper, IdEditLower})
+      if (!IsWindowEnabled(Item(Id))) Wrong.push_back(Id);
+    return Wrong;
   }
 
   void OpenDispenserPort() {
     Type(IdEditComPort, std::to_wstring(DispenserPort()));
     Click(IdButtonComPort);
-    ASSERT_TRUE(WaitUntil([this] { return IsWindowEnabled(Item(IdButtonStatus)) != FALSE; }))
-        << "Init did not open the port: " << testing::PrintToString(Log());
+    ASSERT_TRUE(WaitUntil([this] { return NotAsPortOpen().empty(); }))
+        << "Init did not open the port: controls " << testing::PrintToString(NotAsPortOpen()) << " as before, log "
+        << testing::PrintToString(Log());
   }
 
   // The ids of the controls Tab visits from the first one, once round.
@@ -142,6 +157,7 @@ class ConsoleWindow : public testing::Test {
   }
 
   void AnswerSaveDialog(const std::wstring& Path, bool Replacing = false);
+  void ExpectSaved(const std::wstring& Path);
 
   PROCESS_INFORMATION Process{};
   HWND Window = nullptr;
@@ -193,10 +209,8 @@ TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
 
 TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
   Type(IdEditComPort, L"256");
-  Click(IdButtonComPort);
-  EXPECT_TRUE(WaitUntil([&] { return Log() == std::vector<std::string>{"100 : Не задан номер COM порта"}; }))
-      << testing::PrintToString(Log());
-  EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
+  // The line, and Init back for another try.
+  RunAndExpect(IdButtonComPort, {"100 : Не задан номер COM порта"});
 }
 
 // The save dialog of "Сохранить журнал как…", answered as the operator
@@ -251,23 +265,29 @@ std::string SavedText(const std::vector<std::string>& Lines) {
   return Text;
 }
 
+// The program writes the file after its dialog has gone: this waits for it.
+void ConsoleWindow::ExpectSaved(const std::wstring& Path) {
+  EXPECT_TRUE(WaitUntil([&] { return Contents(Path) == SavedText(Log()); }))
+      << "saved: " << Contents(Path) << "shown: " << SavedText(Log());
+}
+
 TEST_F(ConsoleWindow, SaveLogAsWritesTheLogAsShownAndReplacesAnOlderSave) {
   Type(IdEditComPort, L"256");
-  Click(IdButtonComPort);
-  ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }));
+  // Over before the menu is used: a menu command during Init is dropped.
+  RunAndExpect(IdButtonComPort, {"100 : Не задан номер COM порта"});
   const std::wstring Path = FreshFolder() + L"\\saved log.txt";
 
   AnswerSaveDialog(L"");  // the operator changes their mind
   EXPECT_EQ(GetFileAttributesW(Path.c_str()), INVALID_FILE_ATTRIBUTES);
 
   AnswerSaveDialog(Path);
-  EXPECT_EQ(Contents(Path), SavedText(Log()));
+  ExpectSaved(Path);
 
   OpenDispenserPort();
   Click(IdButtonStatus);
   ASSERT_TRUE(WaitUntil([&] { return Log().size() > 1 && IsWindowEnabled(Item(IdButtonStatus)); }));
   AnswerSaveDialog(Path, true);
-  EXPECT_EQ(Contents(Path), SavedText(Log()));
+  ExpectSaved(Path);
   EXPECT_EQ(Log().size(), 7u) << "saving logs nothing";
 }
 
@@ -333,11 +353,9 @@ TEST_F(ConsoleWindowWithoutJournal, StatusLineSaysTheJournalStoppedAndCommandsRu
 // Init, then every button with the counts the Linux pseudo-terminal suite
 // uses: the log reads line for line what the driver reported there.
 TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
+  // Waits until Init and the port field are off and the command buttons on.
   OpenDispenserPort();
   EXPECT_TRUE(Log().empty()) << "a successful Init logs nothing";
-  EXPECT_FALSE(IsWindowEnabled(Item(IdButtonComPort)));
-  EXPECT_FALSE(IsWindowEnabled(Item(IdEditComPort)));
-  for (const int Id : kCommandButtons) EXPECT_TRUE(IsWindowEnabled(Item(Id))) << Id;
   EXPECT_EQ(TabOrder(),
             (std::vector<int>{IdMemoMessages, IdButtonStatus, IdButtonExit, IdButtonLowerTest, IdButtonReadPort,
                               IdButtonUpperTest, IdButtonLowerDispense, IdButtonUpperDispense, IdButtonUpperLower,

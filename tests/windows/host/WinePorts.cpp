@@ -28,6 +28,7 @@
 #include "NullModem.h"
 #include "PtyDispenserHost.h"
 #include "TemporaryFolder.h"
+#include "TerminalKeeper.h"
 
 namespace {
 
@@ -79,10 +80,11 @@ std::optional<TOptions> Parse(int argc, char** argv) {
 
 // Wine's link for COM N, replaced for as long as the object lives. The
 // prefix is the tests' own, so whatever stood there is the prefix's default.
+// The terminal behind it never becomes Wine's server's own (TerminalKeeper.h).
 class TWineComLink {
  public:
   TWineComLink(const std::filesystem::path& DosDevices, unsigned Number, const std::string& Device)
-      : FPath(DosDevices / ("com" + std::to_string(Number))) {
+      : FKeeper(Device), FPath(DosDevices / ("com" + std::to_string(Number))) {
     std::filesystem::remove(FPath);
     std::filesystem::create_symlink(Device, FPath);
   }
@@ -94,6 +96,7 @@ class TWineComLink {
   TWineComLink& operator=(const TWineComLink&) = delete;
 
  private:
+  TTerminalKeeper FKeeper;
   std::filesystem::path FPath;
 };
 

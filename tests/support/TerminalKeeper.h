@@ -1,0 +1,27 @@
+#pragma once
+// Keeps a pseudo-terminal served to Wine from becoming the controlling
+// terminal of Wine's server. The server runs as a session leader without a
+// terminal and opens a COM port's device without O_NOCTTY, so the first
+// terminal it opens would become its own; when that terminal hangs up (its
+// master closes), the server gets SIGHUP and writes its whole object table,
+// ten thousand lines, to its standard error. A terminal belongs to one
+// session at most: a child process takes it as the controlling terminal of
+// a session of its own, and so the server's open leaves it alone.
+#include <sys/types.h>
+
+#include <string>
+
+class TTerminalKeeper {
+ public:
+  // Device: the pseudo-terminal's slave (/dev/pts/N, or a link to it).
+  // Throws std::runtime_error when it cannot be taken.
+  explicit TTerminalKeeper(const std::string& Device);
+  ~TTerminalKeeper();
+  TTerminalKeeper(const TTerminalKeeper&) = delete;
+  TTerminalKeeper& operator=(const TTerminalKeeper&) = delete;
+
+ private:
+  void Stop();
+
+  pid_t FChild = -1;
+};
