@@ -7,6 +7,9 @@
 TPortSession::TPortSession(unsigned Port, TJournal* Journal, TLineSink OnLine)
     : FPort(Port), FJournal(Journal), FOnLine(std::move(OnLine)) {
   FDriver.OnMessage = [this](int32_t Code, const std::string& Text) { Reported(Code, Text); };
+  FDriver.OnResult = [this](const TCommandResult& Result) {
+    if (FJudge) FJudge->Reported(Result);
+  };
 }
 
 TPortSession::~TPortSession() { Close(); }
@@ -14,8 +17,12 @@ TPortSession::~TPortSession() { Close(); }
 void TPortSession::Reported(int32_t Code, const std::string& Text) {
   if (FQuiet) return;
   if (FJournal) FJournal->Write(LogLine(Code, Text));
-  if (FJudge) FJudge->Report(Code, Text);
-  if (FOnLine) FOnLine({FPort, Code, Text, std::chrono::system_clock::now()});
+  if (!FOnLine) return;
+  TLogReport Report{FPort, Code, Text, std::chrono::system_clock::now(), {}};
+  // The driver has the figures in its result by the time their line comes.
+  const TCommandResult& Result = FDriver.LastResult();
+  if (Result.Decoded && Code == CommandSpec(Result.Command).ResultCode) Report.Fields = Result.Fields;
+  FOnLine(Report);
 }
 
 void TPortSession::NoteWhere() {

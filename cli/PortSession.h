@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CommandRecord.h"
 #include "Dispenser.h"
@@ -16,6 +17,7 @@ struct TLogReport {
   int32_t Code = 0;
   std::string Text;
   std::chrono::system_clock::time_point At;
+  std::vector<TResultField> Fields;  // a result line's figures, from the driver's typed result
 };
 
 class TPortSession {
