@@ -15,9 +15,9 @@ pass() { echo "PASS $*" >>"$results/summary"; }
 fail() { echo "FAIL $*" >>"$results/summary"; }
 # check NAME COMMAND...: a check that passes when COMMAND succeeds.
 check() {
-  local name=$1
+  local check_title=$1
   shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
+  if "$@"; then pass "$check_title"; else fail "$check_title"; fi
 }
 
 reached() { : >"$results/guest-$1"; }
@@ -64,17 +64,20 @@ as_outsider=(setpriv --reuid=$ordinary_uid --regid=$ordinary_uid --clear-groups 
 
 # --- contract: the serial layer's contract suite, each device the other's peer
 contract_checks() {
-  local contract=$build/tests/serial_contract/kesmar_serial_contract_tests device peer name
+  local contract=$build/tests/serial_contract/kesmar_serial_contract_tests device peer log
   if ! await_adapter; then fail "the USB adapter appears as /dev/ttyUSB0"; return; fi
   as_udev_would /dev/ttyS1
   if ! await 20 host_did wired; then fail "the host wired the two devices"; return; fi
   for device in /dev/ttyS1 /dev/ttyUSB0; do
     peer=/dev/ttyS1
     [ "$device" = /dev/ttyS1 ] && peer=/dev/ttyUSB0
-    name=contract-${device#/dev/}
+    log=contract-${device#/dev/}
+    # The device pair's cases alone: the pseudo-terminal and virtual line
+    # cases run in the ordinary suite. A run that made no case fails.
     check "the serial layer's contract on $device, $peer as its peer" \
-      env KESMAR_CONTRACT_DEVICE=$device KESMAR_CONTRACT_PEER=$peer KESMAR_CONTRACT_MODEM_LINES=1 \
-      "$contract" --gtest_output="xml:$results/$name.xml" >"$results/$name.log" 2>&1
+      eval 'env KESMAR_CONTRACT_DEVICE=$device KESMAR_CONTRACT_PEER=$peer KESMAR_CONTRACT_MODEM_LINES=1 \
+        "$contract" --gtest_filter="Real/*" --gtest_output="xml:$results/$log.xml" >"$results/$log.log" 2>&1 &&
+        grep -q "^\[  PASSED  \] [1-9]" "$results/$log.log"'
   done
 }
 
