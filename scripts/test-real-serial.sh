@@ -163,7 +163,7 @@ tell_guest() { : >"$run/results/host-$1"; }
 
 # The host pseudo-terminal QEMU made for chardev $1.
 qemu_pty() { sed -n "s|^char device redirected to \(/dev/pts/[0-9]*\) (label $1)\$|\1|p" "$run/qemu.log"; }
-has_qemu_pty() { [ -n "$(qemu_pty "$1")" ]; }
+has_qemu_ptys() { [ -n "$(qemu_pty uart)" ] && [ -n "$(qemu_pty usb)" ]; }
 
 # Lines in file $1 that match $2, at least $3 of them.
 has_lines() { [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
@@ -201,7 +201,7 @@ finish_boot() {
 contract_boot() {
   begin_boot contract
   start_qemu contract -chardev pty,id=uart -device isa-serial,chardev=uart,index=1 -chardev pty,id=usb "${usb_adapter[@]}"
-  await 20 "QEMU's pseudo-terminals" eval 'has_qemu_pty uart && has_qemu_pty usb'
+  await 20 "QEMU's pseudo-terminals" has_qemu_ptys
   # The UART's far end is the adapter's: what one device sends, the other
   # receives.
   socat "$(qemu_pty uart),rawer" "$(qemu_pty usb),rawer" &

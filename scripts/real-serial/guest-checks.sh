@@ -49,8 +49,7 @@ await_adapter() { await 10 exists /dev/ttyUSB0 && as_udev_would /dev/ttyUSB0; }
 ordinary_uid=65534
 make_user_folders() {
   local base=$1 owner=$2
-  mkdir -p -m 0700 "$base" "$base"/{home,config,state,runtime}
-  mkdir -p -m 0700 "$base/config/tovrin-kesmar/ports"
+  install -d -m 0700 "$base" "$base"/{home,config,state,runtime} "$base/config/tovrin-kesmar" "$base/config/tovrin-kesmar/ports"
   ln -s /dev/ttyUSB0 "$base/config/tovrin-kesmar/ports/com3"
   chown -R "$owner" "$base"
 }
@@ -59,25 +58,30 @@ make_user_folders() {
 # the pid $! names (each prefix ends by exec'ing it).
 as_root=(env HOME=/tmp/root/home XDG_CONFIG_HOME=/tmp/root/config XDG_STATE_HOME=/tmp/root/state XDG_RUNTIME_DIR=/tmp/root/runtime)
 user_env=(env HOME=/tmp/user/home XDG_CONFIG_HOME=/tmp/user/config XDG_STATE_HOME=/tmp/user/state XDG_RUNTIME_DIR=/tmp/user/runtime)
-as_user=(setpriv --reuid=$ordinary_uid --regid=$ordinary_uid --groups="$dialout" "${user_env[@]}")
-as_outsider=(setpriv --reuid=$ordinary_uid --regid=$ordinary_uid --clear-groups "${user_env[@]}")
+as_user=(setpriv --reuid="$ordinary_uid" --regid="$ordinary_uid" --groups="$dialout" "${user_env[@]}")
+as_outsider=(setpriv --reuid="$ordinary_uid" --regid="$ordinary_uid" --clear-groups "${user_env[@]}")
 
 # --- contract: the serial layer's contract suite, each device the other's peer
+
+# The device pair's cases alone (the pseudo-terminal and virtual line cases
+# run in the ordinary suite), with modem lines; a run that made no case fails.
+contract_holds() {
+  local log=$results/contract-${1#/dev/}
+  KESMAR_CONTRACT_DEVICE=$1 KESMAR_CONTRACT_PEER=$2 KESMAR_CONTRACT_MODEM_LINES=1 \
+    "$build/tests/serial_contract/kesmar_serial_contract_tests" --gtest_filter='Real/*' \
+    --gtest_output="xml:$log.xml" >"$log.log" 2>&1 &&
+    grep -q '^\[  PASSED  \] [1-9]' "$log.log"
+}
+
 contract_checks() {
-  local contract=$build/tests/serial_contract/kesmar_serial_contract_tests device peer log
+  local device peer
   if ! await_adapter; then fail "the USB adapter appears as /dev/ttyUSB0"; return; fi
   as_udev_would /dev/ttyS1
   if ! await 20 host_did wired; then fail "the host wired the two devices"; return; fi
   for device in /dev/ttyS1 /dev/ttyUSB0; do
     peer=/dev/ttyS1
     [ "$device" = /dev/ttyS1 ] && peer=/dev/ttyUSB0
-    log=contract-${device#/dev/}
-    # The device pair's cases alone: the pseudo-terminal and virtual line
-    # cases run in the ordinary suite. A run that made no case fails.
-    check "the serial layer's contract on $device, $peer as its peer" \
-      eval 'env KESMAR_CONTRACT_DEVICE=$device KESMAR_CONTRACT_PEER=$peer KESMAR_CONTRACT_MODEM_LINES=1 \
-        "$contract" --gtest_filter="Real/*" --gtest_output="xml:$results/$log.xml" >"$results/$log.log" 2>&1 &&
-        grep -q "^\[  PASSED  \] [1-9]" "$results/$log.log"'
+    check "the serial layer's contract on $device, $peer as its peer" contract_holds "$device" "$peer"
   done
 }
 
@@ -94,6 +98,24 @@ run_cli() {
 }
 said() { grep -qF -- "$1" <<<"$out"; }
 ended_with() { [ "$cli_status" -eq "$1" ]; }
+status_was_good() { ended_with 0 && said "110 : Error couse: Good"; }
+read_failed_on_lost_device() { ended_with 3 && said "102 : Не удалось прочитать ответ из порта"; }
+told_to_join_dialout() { ended_with 4 && said "this user may not open $1; join its group dialout"; }
+told_who_holds() { ended_with 4 && said "$1 is in use by kesmar-cli"; }
+# A program that takes no lock, run by the ordinary user: its open fails
+# with EBUSY.
+plain_open_refused() {
+  ! "${as_user[@]}" sh -c "exec 3<>$1" 2>"$results/$2.log" && grep -q "busy" "$results/$2.log"
+}
+# The burn-in's summary row for COM3 (port cycles commands succeeded ...
+# outages lost-s) counts one outage and more successes than it had when the
+# device went.
+outage_counted_and_resumed() {
+  local row before
+  row=$(grep -E '^COM3( +[0-9.]+)+$' <<<"$out" | tail -n 1)
+  before=$(sed -n 's/.* ok \([0-9]*\) .*device gone since.*/\1/p' <<<"$out" | head -n 1)
+  [ "$(awk '{ print $(NF - 1) }' <<<"$row")" = 1 ] && [ "$(awk '{ print $4 }' <<<"$row")" -gt "${before:-0}" ]
+}
 
 # The adapter is unplugged while a command waits for the reply the simulator
 # will never send: the command ends at once with the failed read, not after
@@ -114,7 +136,7 @@ unplug_in_reply_wait() {
     cli_status=$?
     out=$(cat "$results/reply-wait.log")
     check "a command waiting for its reply ends with the failed read when the adapter goes ($(((ended - started) / 1000000)) ms)" \
-      eval 'said "Не удалось прочитать ответ из порта" && said 102 && ended_with 3'
+      read_failed_on_lost_device
   else
     fail "a command waiting for its reply ends within 5 s of the adapter going"
     kill "$pid"
@@ -125,10 +147,10 @@ unplug_in_reply_wait() {
 
 commands_succeed() {
   local who=$1 port
+  local -n as=as_$who
   for port in 2 3; do
-    local as="as_$who[@]"
-    run_cli "status-$who-com$port" "${!as}" "$cli" --com $port status
-    check "$who: status on COM$port succeeds" eval 'ended_with 0 && said "110 : Error couse: Good"'
+    run_cli "status-$who-com$port" "${as[@]}" "$cli" --com $port status
+    check "$who: status on COM$port succeeds" status_was_good
   done
 }
 
@@ -138,8 +160,7 @@ outsider_refused() {
     device=/dev/ttyS1
     [ $port = 3 ] && device=/dev/ttyUSB0
     run_cli "outsider-com$port" "${as_outsider[@]}" "$cli" --com $port status
-    check "a user outside dialout is refused COM$port and told to join the group" \
-      eval 'ended_with 4 && said "this user may not open $device; join its group dialout"'
+    check "a user outside dialout is refused COM$port and told to join the group" told_to_join_dialout "$device"
   done
 }
 
@@ -169,15 +190,14 @@ held_port_refused() {
   fi
   check "the driver set $device to 9600 8N1 raw" line_is_9600_8n1_raw "$device"
   run_cli "second-com$port" "${as_user[@]}" "$cli" --com "$port" status
-  check "a second kesmar-cli on COM$port is refused and told who holds it" \
-    eval 'ended_with 4 && said "$device is in use by kesmar-cli"'
+  check "a second kesmar-cli on COM$port is refused and told who holds it" told_who_holds "$device"
   check "a program that takes no lock is kept out of $device by the exclusive flag" \
-    eval '! "${as_user[@]}" sh -c "exec 3<>$device" 2>"$results/plain-open-com$port.log" && grep -q "busy" "$results/plain-open-com$port.log"'
+    plain_open_refused "$device" "plain-open-com$port"
   kill -9 "$holder"
   await 5 stopped "$holder"
   wait "$holder" 2>/dev/null
   run_cli "after-kill-com$port" "${as_user[@]}" "$cli" --com "$port" status
-  check "COM$port opens again once its holder was killed" eval 'ended_with 0 && said "110 : Error couse: Good"'
+  check "COM$port opens again once its holder was killed" status_was_good
 }
 
 # A burn-in meets the adapter's outage, counts it and goes on once it is
@@ -202,13 +222,8 @@ burn_in_outage() {
     status_of "$pid"
     cli_status=$?
     out=$(cat "$results/burn-in.log")
-    # The summary row: port cycles commands succeeded ... outages lost-s.
-    local row succeeded_before
-    row=$(grep -E '^COM3( +[0-9.]+)+$' <<<"$out" | tail -n 1)
-    succeeded_before=$(sed -n 's/.* ok \([0-9]*\) .*device gone since.*/\1/p' <<<"$out" | head -n 1)
-    check "the burn-in counts one outage on COM3, goes on after it and ends as stopped by Ctrl+C" \
-      eval 'ended_with 130 && [ "$(awk "{ print \$(NF - 1) }" <<<"$row")" = 1 ] &&
-        [ "$(awk "{ print \$4 }" <<<"$row")" -gt "${succeeded_before:-0}" ]'
+    check "the burn-in ends as stopped by Ctrl+C" ended_with 130
+    check "the burn-in counts one outage on COM3 and goes on after it" outage_counted_and_resumed
   else
     fail "the burn-in ends on Ctrl+C"
     kill -9 "$pid"
@@ -235,4 +250,4 @@ case "${KESMAR_GUEST_BOOT:-}" in
   cli) cli_checks ;;
   *) fail "unknown boot '${KESMAR_GUEST_BOOT:-}'" ;;
 esac
-reached done
+reached "done"
