@@ -81,7 +81,11 @@ add_module() {
 # once: its ELF kernel and the modules the guest loads.
 prepare_kernel() {
   local package unpack
-  package=$(apt-cache depends linux-image-amd64 | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
+  package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
+  if [ -z "$package" ]; then
+    echo "$0: apt knows no linux-image-amd64; run apt-get update first" >&2
+    return 1
+  fi
   kernel=$cache/$package
   [ -f "$kernel/vmlinux" ] && return 0
   echo "== fetching $package"
@@ -198,15 +202,26 @@ finish_boot() {
   return $status
 }
 
-contract_boot() {
-  begin_boot contract
-  start_qemu contract -chardev pty,id=uart -device isa-serial,chardev=uart,index=1 -chardev pty,id=usb "${usb_adapter[@]}"
-  await 20 "QEMU's pseudo-terminals" has_qemu_ptys
-  # The UART's far end is the adapter's: what one device sends, the other
-  # receives.
+# The host's part of a boot failed: the guest is stopped at once rather than
+# left to wait for it, and the boot is judged on what it did.
+host_part_failed() {
+  echo "$0: the host's part of the $1 boot stopped short" >&2
+  kill "$qemu_pid" 2>/dev/null || true
+}
+
+# The UART's far end is the adapter's: what one device sends, the other
+# receives.
+wire_devices_together() {
+  await 20 "QEMU's pseudo-terminals" has_qemu_ptys || return 1
   socat "$(qemu_pty uart),rawer" "$(qemu_pty usb),rawer" &
   pids+=($!)
   tell_guest wired
+}
+
+contract_boot() {
+  begin_boot contract
+  start_qemu contract -chardev pty,id=uart -device isa-serial,chardev=uart,index=1 -chardev pty,id=usb "${usb_adapter[@]}"
+  wire_devices_together || host_part_failed contract
   finish_boot contract
 }
 
@@ -218,46 +233,53 @@ start_sim() {
   mkdir -p "$run/host-config"
   XDG_CONFIG_HOME=$run/host-config "$sim" --com "$com" --trace "$@" >"$trace" 2>&1 &
   pids+=($!)
-  await 10 "the virtual dispenser $name" has_lines "$trace" ' is /dev/pts/' 1
+  await 10 "the virtual dispenser $name" has_lines "$trace" ' is /dev/pts/' 1 || return 1
   sim_pty=$(sed -n 's|^kesmar-sim: COM[0-9]* is \(/dev/pts/[0-9]*\)$|\1|p' "$trace")
+}
+
+frames_to_usb_sim() { grep -c 'host -> dev' "$run/usb-sim.trace"; }
+# More than $1 frames have come to the adapter's simulator, by $2 at least.
+usb_sim_got_frames() { has_lines "$run/usb-sim.trace" 'host -> dev' $(($1 + $2)); }
+
+# The host's part of the cli boot: the adapter unplugged and plugged back
+# in as the guest's checks reach each point.
+unplug_and_plug_adapter() {
+  local qmp=("$here/real-serial/qmp.py" "$run/qmp.sock") frames
+  # The adapter goes while the command waits for its reply (it has had the
+  # simulator's ACK), and comes back once the guest has seen the end.
+  await 60 "the command's reply wait" guest_reached in-reply-wait || return 1
+  "${qmp[@]}" unplug ftdi || return 1
+  tell_guest unplugged-in-reply-wait
+  await 30 "the guest's check of the reply wait" guest_reached reply-wait-checked || return 1
+  "${qmp[@]}" plug ftdi xhci.0 usb || return 1
+
+  # The burn-in: unplugged once it has run a few exchanges, plugged back once
+  # the guest has seen the outage, and the guest told once exchanges have
+  # resumed on the simulator.
+  await 60 "the burn-in" guest_reached burn-in-started || return 1
+  frames=$(frames_to_usb_sim)
+  await 30 "the burn-in's exchanges" usb_sim_got_frames "$frames" 3 || return 1
+  "${qmp[@]}" unplug ftdi || return 1
+  tell_guest unplugged-in-burn-in
+  await 30 "the guest's sight of the outage" guest_reached outage-seen || return 1
+  frames=$(frames_to_usb_sim)
+  "${qmp[@]}" plug ftdi xhci.0 usb || return 1
+  await 30 "the burn-in's exchanges after the outage" usb_sim_got_frames "$frames" 3 || return 1
+  tell_guest burn-in-resumed
 }
 
 cli_boot() {
   begin_boot cli
   local uart_sim usb_sim
-  start_sim uart-sim 2
+  start_sim uart-sim 2 || return 1
   uart_sim=$sim_pty
   # The first frame on the adapter is ACKed and never answered: the guest
   # unplugs the adapter while its command waits for that reply.
-  start_sim usb-sim 3 --silent 1
+  start_sim usb-sim 3 --silent 1 || return 1
   usb_sim=$sim_pty
   start_qemu cli -chardev "serial,id=uart,path=$uart_sim" -device isa-serial,chardev=uart,index=1 \
     -chardev "serial,id=usb,path=$usb_sim" "${usb_adapter[@]}"
-  local qmp=("$here/real-serial/qmp.py" "$run/qmp.sock")
-  local usb_trace=$run/usb-sim.trace
-
-  # The adapter goes while the command waits for its reply (the simulator
-  # has ACKed the frame), and comes back once the guest has seen the end.
-  await 60 "the adapter's first frame" has_lines "$usb_trace" 'dev -> host  6$' 1
-  "${qmp[@]}" unplug ftdi
-  tell_guest unplugged-in-reply-wait
-  await 30 "the guest's check of the reply wait" guest_reached reply-wait-checked
-  "${qmp[@]}" plug ftdi xhci.0 usb
-
-  # The burn-in: unplugged once it has run a few exchanges, plugged back once
-  # the guest has seen the outage, and the guest told once exchanges have
-  # resumed on the simulator.
-  await 60 "the burn-in" guest_reached burn-in-started
-  local frames
-  frames=$(grep -c 'host -> dev' "$usb_trace")
-  await 30 "the burn-in's exchanges" has_lines "$usb_trace" 'host -> dev' $((frames + 3))
-  "${qmp[@]}" unplug ftdi
-  tell_guest unplugged-in-burn-in
-  await 30 "the guest's sight of the outage" guest_reached outage-seen
-  frames=$(grep -c 'host -> dev' "$usb_trace")
-  "${qmp[@]}" plug ftdi xhci.0 usb
-  await 30 "the burn-in's exchanges after the outage" has_lines "$usb_trace" 'host -> dev' $((frames + 3))
-  tell_guest burn-in-resumed
+  unplug_and_plug_adapter || host_part_failed cli
   finish_boot cli
 }
 

@@ -8,7 +8,10 @@
 set -uo pipefail
 results=$1
 export PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8
-build=$KESMAR_GUEST_BUILD
+# The build tree is mounted again at a path of its own, so that the ordinary
+# user reaches it whatever the folders above it let others do.
+build=/tmp/build
+mkdir "$build" && mount --bind "$KESMAR_GUEST_BUILD" "$build"
 cli=$build/cli/kesmar-cli
 
 pass() { echo "PASS $*" >>"$results/summary"; }
@@ -101,6 +104,7 @@ ended_with() { [ "$cli_status" -eq "$1" ]; }
 status_was_good() { ended_with 0 && said "110 : Error couse: Good"; }
 read_failed_on_lost_device() { ended_with 3 && said "102 : Не удалось прочитать ответ из порта"; }
 told_to_join_dialout() { ended_with 4 && said "this user may not open $1; join its group dialout"; }
+opens_for_the_driver() { ended_with 0 && said "It opens as the driver opens it"; }
 told_who_holds() { ended_with 4 && said "$1 is in use by kesmar-cli"; }
 # A program that takes no lock, run by the ordinary user: its open fails
 # with EBUSY.
@@ -124,7 +128,14 @@ unplug_in_reply_wait() {
   local pid started ended
   "${as_root[@]}" "$cli" --com 3 status >"$results/reply-wait.log" 2>&1 &
   pid=$!
-  if ! await 60 host_did unplugged-in-reply-wait; then
+  # The ACK has come ("150 : <-ASC"): the command now waits for the reply.
+  if ! await 30 grep -qF "150 : <-ASC" "$results/reply-wait.log"; then
+    fail "the command on COM3 got the device's ACK"
+    kill "$pid"
+    return
+  fi
+  reached in-reply-wait
+  if ! await 30 host_did unplugged-in-reply-wait; then
     fail "the host unplugged the adapter during the reply wait"
     kill "$pid"
     return
@@ -177,7 +188,8 @@ line_is_9600_8n1_raw() {
 
 # While a burn-in of the ordinary user holds a port, another opener is
 # refused and the line shows the driver's settings; once the holder is
-# killed outright, the port opens again.
+# killed outright, the port opens again: the kernel drops the exclusive flag
+# with the last close, and the lock file of a dead process is stale.
 held_port_refused() {
   local port=$1 device=$2 holder lock
   lock=/run/lock/LCK..${device#/dev/}
@@ -196,8 +208,10 @@ held_port_refused() {
   kill -9 "$holder"
   await 5 stopped "$holder"
   wait "$holder" 2>/dev/null
-  run_cli "after-kill-com$port" "${as_user[@]}" "$cli" --com "$port" status
-  check "COM$port opens again once its holder was killed" status_was_good
+  # Opened as the driver opens it, without an exchange: the reply the killed
+  # burn-in was being sent may still be on its way.
+  run_cli "after-kill-com$port" "${as_user[@]}" "$cli" ports --check "$port"
+  check "COM$port opens again once its holder was killed" opens_for_the_driver
 }
 
 # A burn-in meets the adapter's outage, counts it and goes on once it is
