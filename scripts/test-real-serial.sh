@@ -90,6 +90,7 @@ prepare_kernel() {
   [ -f "$kernel/vmlinux" ] && return 0
   echo "== fetching $package"
   mkdir -p "$cache"
+  rm -rf "$cache"/unpack.* # what a run that failed half-way left
   unpack=$(mktemp -d "$cache/unpack.XXXXXX")
   chmod 755 "$unpack" # apt fetches as its own user where it can
   (cd "$unpack" && apt-get download -q "$package")
@@ -186,8 +187,8 @@ finish_boot() {
   echo "== $boot: the guest's checks"
   cat "$run/results/summary" 2>/dev/null || true
   if [ ! -e "$run/results/guest-done" ]; then
-    echo "$0: the $boot guest did not finish its checks; its console:" >&2
-    tail -n 40 "$run/console.log" >&2 || true
+    echo "$0: the $boot guest did not finish its checks; its console and QEMU's output:" >&2
+    tail -n 40 "$run/console.log" "$run/qemu.log" >&2 || true
     status=1
   elif grep -q '^FAIL' "$run/results/summary"; then
     status=1
