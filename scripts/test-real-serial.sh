@@ -238,7 +238,7 @@ start_sim() {
   sim_pty=$(sed -n 's|^kesmar-sim: COM[0-9]* is \(/dev/pts/[0-9]*\)$|\1|p' "$trace")
 }
 
-frames_to_usb_sim() { grep -c 'host -> dev' "$run/usb-sim.trace"; }
+frames_to_usb_sim() { grep -c 'host -> dev' "$run/usb-sim.trace" || true; }
 # More than $1 frames have come to the adapter's simulator, by $2 at least.
 usb_sim_got_frames() { has_lines "$run/usb-sim.trace" 'host -> dev' $(($1 + $2)); }
 
