@@ -27,7 +27,6 @@ reached() { : >"$results/guest-$1"; }
 host_did() { [ -e "$results/host-$1" ]; }
 exists() { [ -e "$1" ]; }
 absent() { [ ! -e "$1" ]; }
-running() { kill -0 "$1" 2>/dev/null; }
 stopped() { ! kill -0 "$1" 2>/dev/null; }
 # await SECONDS COMMAND...: until COMMAND succeeds, at most SECONDS.
 await() {
