@@ -92,7 +92,9 @@ prepare_kernel() {
   mkdir -p "$cache"
   rm -rf "$cache"/unpack.* # what a run that failed half-way left
   unpack=$(mktemp -d "$cache/unpack.XXXXXX")
-  chmod 755 "$unpack" # apt fetches as its own user where it can
+  # Run as root, apt fetches as its own unprivileged user, which must be
+  # able to write the folder.
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$unpack"; fi
   (cd "$unpack" && apt-get download -q "$package")
   dpkg-deb -x "$unpack"/*.deb "$unpack/tree"
   mkdir -p "$unpack/kernel/modules"
