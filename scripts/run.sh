@@ -12,8 +12,10 @@ source scripts/virtual-dispenser.sh
 com=${1:-2}
 bash scripts/install-deps.sh run
 build=build-run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target kesmar-console kesmar-sim kesmar-cli
+# The run preset (CMakePresets.json): Release without the tests, in build-run,
+# building the console, kesmar-sim and kesmar-cli.
+cmake --preset run >/dev/null
+cmake --build --preset run
 
 trap stop_virtual_dispenser EXIT
 start_virtual_dispenser "$build/simulator/kesmar-sim" "$com"
