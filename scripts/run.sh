@@ -4,7 +4,7 @@
 # kesmar-sim as COM N (default 2, the port field's default), runs
 # kesmar-console, and stops the simulator when the console ends.
 #   bash scripts/run.sh [N]
-# kesmar-cli is built too, for the command-line examples of the README.
+# kesmar-cli is built too, for the examples of docs/command-line.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/virtual-dispenser.sh
