@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -33,16 +35,18 @@ TPseudoTerminal::TPseudoTerminal() {
   std::array<char, 128> Name{};
   if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0 ||
       ::ptsname_r(FMaster, Name.data(), Name.size()) != 0) {
+    const int Error = errno;
     CloseDescriptor(FMaster);
-    throw std::runtime_error("no pseudo-terminal");
+    throw std::system_error(Error, std::generic_category(), "no pseudo-terminal from /dev/ptmx");
   }
   FSlavePath = Name.data();
   FSlave = ::open(FSlavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios Terminal{};
   if (FSlave < 0 || ::tcgetattr(FSlave, &Terminal) != 0) {
+    const int Error = errno;
     CloseDescriptor(FSlave);
     CloseDescriptor(FMaster);
-    throw std::runtime_error("pseudo-terminal slave cannot be opened");
+    throw std::system_error(Error, std::generic_category(), "the pseudo-terminal " + FSlavePath + " cannot be opened");
   }
   ::cfmakeraw(&Terminal);
   ::tcsetattr(FSlave, TCSANOW, &Terminal);
@@ -62,7 +66,9 @@ void TPseudoTerminal::WriteMaster(const std::vector<uint8_t>& Bytes) {
   while (Done < Bytes.size()) {
     const ssize_t Result = ::write(FMaster, Bytes.data() + Done, Bytes.size() - Done);
     if (Result < 0 && errno == EINTR) continue;
-    if (Result <= 0) throw std::runtime_error("write to the pseudo-terminal master failed");
+    if (Result < 0)
+      throw std::system_error(errno, std::generic_category(), "write to the master of " + FSlavePath + " failed");
+    if (Result == 0) throw std::runtime_error("write to the master of " + FSlavePath + " took no byte");
     Done += static_cast<std::size_t>(Result);
   }
 }
