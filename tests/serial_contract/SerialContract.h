@@ -123,6 +123,9 @@ struct TContractLineMaker {
   std::function<std::unique_ptr<TContractLine>()> Make;
 };
 
+// A failure names the line and the row, not their bytes.
+inline void PrintTo(const TContractLineMaker& Maker, std::ostream* Out) { *Out << Maker.Name; }
+
 // The driver's settings for the port.
 inline constexpr TLineSettings kContractLine{9600, 8, 0, 0, TLineFlag::Binary};
 inline constexpr TTimeouts kContractTimeouts{300, 0, 400, 0, 400};
@@ -136,6 +139,8 @@ struct TTimedRead {
   milliseconds Ends;            // after the read began
   std::vector<uint8_t> Rest;    // what the next read takes
 };
+
+inline void PrintTo(const TTimedRead& Row, std::ostream* Out) { *Out << Row.Name; }
 
 class SerialContract : public testing::TestWithParam<TContractLineMaker> {
  protected:
