@@ -11,10 +11,9 @@ TLinuxPortLine::TLinuxPortLine(std::unique_ptr<TPeerEnd> Peer, const std::string
 }
 
 TTolerance TLinuxPortLine::Tolerance() const {
-  // poll never wakes early, but the peer's schedule starts a moment before
-  // the read; the late side holds for a loaded machine and still tells a
-  // read that waited out a time-out from one that did not.
-  return {milliseconds(5), milliseconds(250)};
+  // poll never wakes early; the late side holds for a loaded machine and
+  // still tells a read that waited out a time-out from one that did not.
+  return {milliseconds(1), milliseconds(250)};
 }
 
 std::string TLinuxPortLine::OpenedElsewhere() {

@@ -19,7 +19,7 @@ class TPeerEnd {
 
 class TRealTimeLine : public TContractLine {
  public:
-  void PeerSends(const std::vector<TTimedBytes>& Schedule) override { FSender.Start(Schedule); }
+  TLineTime PeerSends(const std::vector<TTimedBytes>& Schedule) override { return FSender.Start(Schedule); }
   void PeerFinishes() override { FSender.Finish(); }
   std::vector<uint8_t> PeerReceives(std::size_t Count) override;
   void PeerHangsUp() override;

@@ -2,12 +2,14 @@
 
 #include <exception>
 
-void TScheduledSender::Start(const std::vector<TTimedBytes>& Schedule) {
+TLineTime TScheduledSender::Start(const std::vector<TTimedBytes>& Schedule) {
   Finish();
   const auto Begin = std::chrono::steady_clock::now();
-  FThread = std::thread([this, Schedule, Begin] {
+  auto Later = Schedule.begin();
+  for (; Later != Schedule.end() && Later->At <= milliseconds(0); ++Later) FSend(Later->Bytes);
+  FThread = std::thread([this, Due = std::vector<TTimedBytes>(Later, Schedule.end()), Begin] {
     try {
-      for (const TTimedBytes& Send : Schedule) {
+      for (const TTimedBytes& Send : Due) {
         std::this_thread::sleep_until(Begin + Send.At);
         FSend(Send.Bytes);
       }
@@ -15,6 +17,7 @@ void TScheduledSender::Start(const std::vector<TTimedBytes>& Schedule) {
       FFailure = Error.what();
     }
   });
+  return std::chrono::duration_cast<TLineTime>(Begin.time_since_epoch());
 }
 
 void TScheduledSender::Finish() {

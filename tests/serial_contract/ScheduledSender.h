@@ -18,8 +18,10 @@ class TScheduledSender {
   TScheduledSender(const TScheduledSender&) = delete;
   TScheduledSender& operator=(const TScheduledSender&) = delete;
 
-  // Starts the schedule now; one that is still running is finished first.
-  void Start(const std::vector<TTimedBytes>& Schedule);
+  // Starts the schedule now and tells when now was; one that is still
+  // running is finished first. What is due at once is sent before this
+  // returns, so no thread's start can hold it back.
+  TLineTime Start(const std::vector<TTimedBytes>& Schedule);
   // Waits for the schedule's end; a send that failed fails the test.
   void Finish();
 

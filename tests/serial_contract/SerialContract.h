@@ -88,8 +88,9 @@ class TContractLine {
   // one and a closed one).
   virtual std::vector<THandle> ForeignHandles() = 0;
 
-  // The peer: sends the schedule from now on, while the test goes on.
-  virtual void PeerSends(const std::vector<TTimedBytes>& Schedule) = 0;
+  // The peer: sends the schedule from now on, while the test goes on;
+  // tells the moment the schedule began.
+  virtual TLineTime PeerSends(const std::vector<TTimedBytes>& Schedule) = 0;
   // Waits until the whole schedule has been sent.
   virtual void PeerFinishes() = 0;
   // What the port sent, until Count bytes came or a generous limit passed.

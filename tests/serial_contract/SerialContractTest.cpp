@@ -49,14 +49,16 @@ TEST_P(SerialContractRead, EndsAsThePortTimeoutsSay) {
   const TTimedRead& Row = std::get<1>(GetParam());
   const TTolerance Slack = Line->Tolerance();
   const THandle Handle = Line->OpenConfigured();
-  Line->PeerSends(Row.Schedule);
+  const TLineTime Began = Line->PeerSends(Row.Schedule);
   const TLineTime Start = Line->Now();
   bool Ok = false;
   EXPECT_EQ(Line->ReadOnce(Handle, Row.Count, Ok), Row.Read);
-  const milliseconds Took = Line->Since(Start);
+  // The bytes come on the schedule's time, which began a moment before the
+  // read: the end is no earlier than the schedule says, and no later than
+  // the read's own start allows.
+  EXPECT_GE(Line->Since(Began), Row.Ends - Slack.Early);
+  EXPECT_LE(Line->Since(Start), Row.Ends + Slack.Late);
   EXPECT_TRUE(Ok) << "a time-out is no failure";
-  EXPECT_GE(Took, Row.Ends - Slack.Early);
-  EXPECT_LE(Took, Row.Ends + Slack.Late);
   Line->PeerFinishes();
   if (Row.Rest.empty()) return;
   ASSERT_TRUE(Line->WaitForWaiting(Handle, static_cast<uint32_t>(Row.Rest.size())));

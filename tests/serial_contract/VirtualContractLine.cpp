@@ -18,8 +18,9 @@ class TVirtualContractLine final : public TContractLine {
   TTolerance Tolerance() const override { return {milliseconds(0), milliseconds(0)}; }
   std::vector<THandle> ForeignHandles() override { return {4242}; }
 
-  void PeerSends(const std::vector<TTimedBytes>& Schedule) override {
+  TLineTime PeerSends(const std::vector<TTimedBytes>& Schedule) override {
     for (const TTimedBytes& Send : Schedule) FLine.Deliver(Send.Bytes, FLine.Elapsed() + Send.At);
+    return FLine.Elapsed();
   }
   // The whole schedule is delivered ahead; the reads take it as time passes.
   void PeerFinishes() override {}
