@@ -137,7 +137,7 @@ struct TTimedRead {
   std::vector<TTimedBytes> Schedule;
   uint32_t Count;
   std::vector<uint8_t> Read;
-  milliseconds Ends;            // after the read began
+  milliseconds Ends;            // after the read and its schedule began
   std::vector<uint8_t> Rest;    // what the next read takes
 };
 
