@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -14,14 +13,11 @@
 #include <string>
 #include <system_error>
 
+#include "DescriptorBytes.h"
+
 namespace {
 
 using TSteady = std::chrono::steady_clock;
-
-int MillisecondsLeft(TSteady::time_point Deadline) {
-  const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TSteady::now()).count();
-  return Left > 0 ? static_cast<int>(Left) : 0;
-}
 
 void CloseDescriptor(int& Descriptor) {
   if (Descriptor >= 0) ::close(Descriptor);
@@ -61,32 +57,10 @@ void TPseudoTerminal::CloseMaster() { CloseDescriptor(FMaster); }
 
 void TPseudoTerminal::CloseSlave() { CloseDescriptor(FSlave); }
 
-void TPseudoTerminal::WriteMaster(const std::vector<uint8_t>& Bytes) {
-  std::size_t Done = 0;
-  while (Done < Bytes.size()) {
-    const ssize_t Result = ::write(FMaster, Bytes.data() + Done, Bytes.size() - Done);
-    if (Result < 0 && errno == EINTR) continue;
-    if (Result < 0)
-      throw std::system_error(errno, std::generic_category(), "write to the master of " + FSlavePath + " failed");
-    if (Result == 0) throw std::runtime_error("write to the master of " + FSlavePath + " took no byte");
-    Done += static_cast<std::size_t>(Result);
-  }
-}
+void TPseudoTerminal::WriteMaster(const std::vector<uint8_t>& Bytes) { WriteAllBytes(FMaster, Bytes); }
 
 std::vector<uint8_t> TPseudoTerminal::ReadMaster(std::size_t Count, std::chrono::milliseconds Timeout) {
-  const auto Deadline = TSteady::now() + Timeout;
-  std::vector<uint8_t> Bytes;
-  while (Bytes.size() < Count) {
-    pollfd Poll{FMaster, POLLIN, 0};
-    const int Ready = ::poll(&Poll, 1, MillisecondsLeft(Deadline));
-    if (Ready < 0 && errno == EINTR) continue;
-    if (Ready <= 0 || (Poll.revents & POLLIN) == 0) break;
-    std::array<uint8_t, 4096> Chunk{};
-    const ssize_t Result = ::read(FMaster, Chunk.data(), std::min(Chunk.size(), Count - Bytes.size()));
-    if (Result <= 0) break;
-    Bytes.insert(Bytes.end(), Chunk.begin(), Chunk.begin() + Result);
-  }
-  return Bytes;
+  return ReadBytesFor(FMaster, Count, Timeout);
 }
 
 bool TPseudoTerminal::WaitForInput(std::size_t Count, std::chrono::milliseconds Timeout) {
@@ -100,7 +74,7 @@ bool TPseudoTerminal::WaitForInput(std::size_t Count, std::chrono::milliseconds 
     // be on its way to the queue, so then look again a millisecond later.
     pollfd Poll{FSlave, POLLIN, 0};
     if (Waiting == 0)
-      ::poll(&Poll, 1, MillisecondsLeft(Deadline));
+      ::poll(&Poll, 1, PollMillisecondsLeft(Deadline));
     else
       ::poll(nullptr, 0, 1);
   }
