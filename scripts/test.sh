@@ -4,9 +4,9 @@
 # journal and command-line suites also as an ordinary user), then the serial
 # contract and kesmar-cli on real kernel serial drivers in a QEMU guest
 # (scripts/test-real-serial.sh), then builds and runs them all again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then runs the Windows build's tests under Wine (scripts/test-windows.sh),
-# and last fuzzes the driver and the virtual dispenser for a short while
-# (clang, libFuzzer).
+# AddressSanitizer and UndefinedBehaviorSanitizer, then runs the Windows
+# build's tests under Wine (scripts/test-windows.sh), and last fuzzes the
+# driver and the virtual dispenser for a short while (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
