@@ -110,14 +110,16 @@ told_who_holds() { ended_with 4 && said "$1 is in use by kesmar-cli"; }
 plain_open_refused() {
   ! "${as_user[@]}" sh -c "exec 3<>$1" 2>"$results/$2.log" && grep -q "busy" "$results/$2.log"
 }
-# The burn-in's summary row for COM3 (port cycles commands succeeded ...
-# outages lost-s) counts one outage and more successes than it had when the
-# device went.
+# The burn-in's summary (its JSON) counts one outage and more successes than
+# its progress line showed when the device went.
 outage_counted_and_resumed() {
-  local row before
-  row=$(grep -E '^COM3( +[0-9.]+)+$' <<<"$out" | tail -n 1)
-  before=$(sed -n 's/.* ok \([0-9]*\) .*device gone since.*/\1/p' <<<"$out" | head -n 1)
-  [ "$(awk '{ print $(NF - 1) }' <<<"$row")" = 1 ] && [ "$(awk '{ print $4 }' <<<"$row")" -gt "${before:-0}" ]
+  local before
+  before=$(sed -n 's/.* ok \([0-9]*\) .*device gone since.*/\1/p' "$results/burn-in.log" | head -n 1)
+  python3 -c '
+import json, sys
+port = json.load(open(sys.argv[1]))["ports"][0]
+sys.exit(not (port["outages"] == 1 and port["succeeded"] > int(sys.argv[2])))
+' "$results/burn-in.json" "${before:-0}"
 }
 
 # The adapter is unplugged while a command waits for the reply the simulator
@@ -217,7 +219,8 @@ held_port_refused() {
 # back.
 burn_in_outage() {
   local pid
-  "${as_root[@]}" "$cli" burn-in --com 3 --sequence status --progress-every 1 >"$results/burn-in.log" 2>&1 &
+  "${as_root[@]}" "$cli" burn-in --com 3 --sequence status --progress-every 1 --json \
+    >"$results/burn-in.json" 2>"$results/burn-in.log" &
   pid=$!
   reached burn-in-started
   if ! await 60 host_did unplugged-in-burn-in; then
@@ -234,7 +237,6 @@ burn_in_outage() {
   if await 5 stopped "$pid"; then
     status_of "$pid"
     cli_status=$?
-    out=$(cat "$results/burn-in.log")
     check "the burn-in ends as stopped by Ctrl+C" ended_with 130
     check "the burn-in counts one outage on COM3 and goes on after it" outage_counted_and_resumed
   else
