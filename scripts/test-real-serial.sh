@@ -128,10 +128,12 @@ prepare_initramfs() {
 # share, through which guest and host also tell each other what happened.
 run=""
 qemu_pid=""
+qemu_crashed=""  # the last boot's QEMU ended on SIGSEGV
 
 begin_boot() {
   run=$cache/$1
   qemu_pid=""
+  qemu_crashed=""
   rm -rf "$run"
   mkdir -p "$run/results"
 }
@@ -184,6 +186,8 @@ finish_boot() {
   if ! timeout 180 tail --pid="$qemu_pid" -f /dev/null; then
     echo "$0: the $boot guest did not end within 3 minutes" >&2
     status=1
+  elif wait "$qemu_pid"; [ $? -eq $((128 + 11)) ]; then
+    qemu_crashed=yes
   fi
   stop_all
   echo "== $boot: the guest's checks"
@@ -286,9 +290,19 @@ cli_boot() {
   finish_boot cli
 }
 
+# QEMU 7.2 itself has been seen to crash (SIGSEGV) on about one unplug of
+# the emulated adapter in twenty: such a boot shows nothing of ours, so it
+# is run once more, and the crash is said.
+boot_past_emulator_crash() {
+  "$1" && return 0
+  [ -n "$qemu_crashed" ] || return 1
+  echo "$0: QEMU crashed (SIGSEGV) during the $1 boot, not a failure of the guest's checks; booting once more" >&2
+  "$1"
+}
+
 prepare_kernel
 prepare_initramfs
 status=0
-contract_boot || status=1
-cli_boot || status=1
+boot_past_emulator_crash contract_boot || status=1
+boot_past_emulator_crash cli_boot || status=1
 exit $status
