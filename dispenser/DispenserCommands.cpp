@@ -47,10 +47,10 @@ bool TDispenser::Exchange(const TCommandSpec& Spec, std::span<const uint8_t> Pay
     }
     ReportDecoded(Spec);
     return true;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& Error) {
     FResult.Outcome = DeviceGone() ? TCommandOutcome::DeviceGone : TCommandOutcome::Failed;
-    FResult.Failure = error.what();
-    Notify(MessageCode::kCaughtFailure, error.what());
+    FResult.Failure = Error.what();
+    Notify(MessageCode::kCaughtFailure, Error.what());
     return false;
   }
 }
@@ -91,10 +91,10 @@ bool TDispenser::DispenseLower(uint8_t Count) {
 
 bool TDispenser::DispenseUpperLower(uint8_t Upper, uint8_t Lower) {
   const bool Accepted = Upper <= Wire::kMaxCount && Lower <= Wire::kMaxCount && (Upper > 0 || Lower > 0);
-  const TCountDigits upper = Digits(Upper);
-  const TCountDigits lower = Digits(Lower);
-  const std::array<uint8_t, 4> payload{upper[0], upper[1], lower[0], lower[1]};
-  return RunCommand(CommandSpec(TCommandId::DispenseUpperLower), Accepted, payload);
+  const TCountDigits UpperDigits = Digits(Upper);
+  const TCountDigits LowerDigits = Digits(Lower);
+  const std::array<uint8_t, 4> Payload{UpperDigits[0], UpperDigits[1], LowerDigits[0], LowerDigits[1]};
+  return RunCommand(CommandSpec(TCommandId::DispenseUpperLower), Accepted, Payload);
 }
 
 bool TDispenser::Run(TCommandId Id, uint8_t Upper, uint8_t Lower) {

@@ -27,17 +27,17 @@ double ElapsedSeconds(double From, double To) { return std::fabs(To - From) * kS
 }  // namespace
 
 bool TDispenser::Transact(uint8_t ReplyLength) {
-  for (int send = 1; send <= kMaxSends; ++send) {
+  for (int Send = 1; Send <= kMaxSends; ++Send) {
     if (StopRequested()) return Abandon();
-    const uint8_t answer = SendFrame(send);
-    if (answer == Wire::kAck) {
+    const uint8_t Answer = SendFrame(Send);
+    if (Answer == Wire::kAck) {
       Notify(MessageCode::kAckReceived, "<-ASC");
       return CollectReply(ReplyLength);
     }
-    if (answer != Wire::kNak) {
+    if (Answer != Wire::kNak) {
       FResult.Outcome = TCommandOutcome::UnknownAnswer;
       Notify(MessageCode::kUnknownAnswer,
-             FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(answer)}));
+             FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(Answer)}));
       return false;
     }
     Notify(MessageCode::kNakReceived, "<-NSC");
@@ -59,9 +59,9 @@ uint8_t TDispenser::SendFrame(int Send) {
 }
 
 bool TDispenser::CollectReply(uint8_t ReplyLength) {
-  uint8_t timeout = kReplyTimeoutAfterAck;
-  for (int attempt = 1; attempt <= kMaxReplyAttempts; ++attempt) {
-    if (!ReadReplyAttempt(ReplyLength, timeout, attempt)) return Abandon();
+  uint8_t Timeout = kReplyTimeoutAfterAck;
+  for (int Attempt = 1; Attempt <= kMaxReplyAttempts; ++Attempt) {
+    if (!ReadReplyAttempt(ReplyLength, Timeout, Attempt)) return Abandon();
     if (FResponseLength == 0) {
       Notify(MessageCode::kReplyTimeout, "Timeout of response is over");
       continue;
@@ -75,7 +75,7 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
     }
     SendNak();
     // After a NAK the device repeats its reply at once or not at all.
-    timeout = kReplyTimeoutAfterNak;
+    Timeout = kReplyTimeoutAfterNak;
   }
   FResult.Outcome = TCommandOutcome::NoReply;
   return false;
@@ -86,25 +86,25 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
 // each of which ends by the port's time-outs. A port that has hung up ends
 // the attempt at once with the read's failure text.
 bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
-  const double start = FClock.Now();
+  const double Start = FClock.Now();
   // Reading stops at the first look at which the whole seconds exceed the
   // time-out, that is once TimeoutSeconds + 1 seconds have gone by.
-  const double deadline = TimeoutSeconds + 1.0;
-  ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, deadline);
+  const double Deadline = TimeoutSeconds + 1.0;
+  ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, Deadline);
   ClearResponse();
-  uint32_t total = 0;
+  uint32_t Total = 0;
   for (;;) {
     // Each read may bring up to ReplyLength bytes; never more than FResponse holds.
-    const uint32_t wanted = std::min<uint32_t>(ReplyLength, kReplyRoom - total);
-    total += ReadUnlessGone(FResponse.data() + total, wanted);
-    if (total >= ReplyLength || total == kReplyRoom) break;
+    const uint32_t Wanted = std::min<uint32_t>(ReplyLength, kReplyRoom - Total);
+    Total += ReadUnlessGone(FResponse.data() + Total, Wanted);
+    if (Total >= ReplyLength || Total == kReplyRoom) break;
     if (StopRequested()) return false;
-    const double elapsed = ElapsedSeconds(start, FClock.Now());
+    const double Elapsed = ElapsedSeconds(Start, FClock.Now());
     // Truncated toward zero: 60.9 seconds count as 60.
-    if (std::trunc(elapsed) > TimeoutSeconds) break;
-    ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, deadline - elapsed);
+    if (std::trunc(Elapsed) > TimeoutSeconds) break;
+    ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, Deadline - Elapsed);
   }
-  FResponseLength = static_cast<uint8_t>(total);
+  FResponseLength = static_cast<uint8_t>(Total);
   return true;
 }
 
@@ -128,8 +128,8 @@ bool TDispenser::SendHandshake(uint8_t Value, int32_t Code, const char* Text, in
   try {
     if (!FOpened) throw std::runtime_error("COM порт закрыт, выполнение команды RESET не возможно");
     Notify(Code, Text);
-  } catch (const std::exception& error) {
-    Notify(FailureCode, error.what());
+  } catch (const std::exception& Error) {
+    Notify(FailureCode, Error.what());
     return false;
   }
   try {

@@ -11,13 +11,13 @@ void TDispenser::BuildCommand(uint8_t Cmd, std::span<const uint8_t> Payload) {
   if (Payload.size() > Wire::kMaxPayload)
     throw std::invalid_argument("a command payload holds at most 249 bytes");
   ClearCommand();
-  const size_t etx = 4 + Payload.size();
+  const size_t Etx = 4 + Payload.size();
   FCommandLength = static_cast<uint8_t>(Payload.size() + Wire::kFrameOverhead);
   std::copy(std::begin(Wire::kCommandLead), std::end(Wire::kCommandLead), FCommand.begin());
   FCommand[3] = Cmd;
   std::copy(Payload.begin(), Payload.end(), FCommand.begin() + 4);
-  FCommand[etx] = Wire::kEtx;
-  FCommand[etx + 1] = CalcBcc(FCommand, static_cast<uint8_t>(etx + 1));
+  FCommand[Etx] = Wire::kEtx;
+  FCommand[Etx + 1] = CalcBcc(FCommand, static_cast<uint8_t>(Etx + 1));
 }
 
 void TDispenser::ClearCommand() {

@@ -8,21 +8,21 @@ std::string FillIn(std::string_view Pattern, std::initializer_list<std::string> 
 
 std::string FillIn(std::string_view Pattern, const std::vector<std::string>& Values) {
   static constexpr std::array<std::string_view, 2> kPlaceholders{"%0x", "%d"};
-  std::string text;
-  auto value = Values.begin();
-  size_t at = 0;
-  while (at < Pattern.size()) {
-    const std::string_view rest = Pattern.substr(at);
-    bool filled = false;
-    for (const std::string_view placeholder : kPlaceholders) {
-      if (value != Values.end() && rest.starts_with(placeholder)) {
-        text += *value++;
-        at += placeholder.size();
-        filled = true;
+  std::string Text;
+  auto Value = Values.begin();
+  size_t At = 0;
+  while (At < Pattern.size()) {
+    const std::string_view Rest = Pattern.substr(At);
+    bool Filled = false;
+    for (const std::string_view Placeholder : kPlaceholders) {
+      if (Value != Values.end() && Rest.starts_with(Placeholder)) {
+        Text += *Value++;
+        At += Placeholder.size();
+        Filled = true;
         break;
       }
     }
-    if (!filled) text += Pattern[at++];
+    if (!Filled) Text += Pattern[At++];
   }
-  return text;
+  return Text;
 }

@@ -37,9 +37,9 @@ void TVirtualLine::Attach(TLinePeer* Peer) { FPeer = Peer; }
 void TVirtualLine::Deliver(std::span<const uint8_t> Bytes, TVirtualTime At) {
   At = std::max(At, FNow);
   // Bytes of a later delivery that arrive earlier go before the waiting ones.
-  auto place = std::upper_bound(FInput.begin(), FInput.end(), At,
+  auto Place = std::upper_bound(FInput.begin(), FInput.end(), At,
                                 [](TVirtualTime Time, const TArrival& Arrival) { return Time < Arrival.At; });
-  for (const uint8_t byte : Bytes) place = std::next(FInput.insert(place, TArrival{At, byte}));
+  for (const uint8_t Byte : Bytes) Place = std::next(FInput.insert(Place, TArrival{At, Byte}));
 }
 
 TVirtualTime TVirtualLine::Elapsed() const { return FNow; }
@@ -70,11 +70,11 @@ const TTimeouts& TVirtualLine::Timeouts() const { return FTimeouts; }
 size_t TVirtualLine::Pending() const { return FInput.size(); }
 
 double TVirtualLine::Now() {
-  TVirtualTime wall = FNow;
-  for (const TWallShift& shift : FWallShifts)
-    if (shift.At <= FNow) wall += shift.By;
-  const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(wall).count();
-  return kStartDate + static_cast<double>(milliseconds) / kMillisecondsPerDay;
+  TVirtualTime Wall = FNow;
+  for (const TWallShift& Shift : FWallShifts)
+    if (Shift.At <= FNow) Wall += Shift.By;
+  const auto Milliseconds = std::chrono::floor<std::chrono::milliseconds>(Wall).count();
+  return kStartDate + static_cast<double>(Milliseconds) / kMillisecondsPerDay;
 }
 
 TSerialService::THandle TVirtualLine::Open(const std::string& DeviceName) {
@@ -141,45 +141,45 @@ bool TVirtualLine::Write(THandle Handle, const uint8_t* Data, uint32_t Count, ui
 // before it began count as arrived when it began.
 bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_t& Read) {
   Read = 0;
-  const TVirtualTime began = FNow;
-  const auto failAfterTotal = [&] {
+  const TVirtualTime Began = FNow;
+  const auto FailAfterTotal = [&] {
     // A read that fails on the open port is a device gone: like the
     // machine's ports, it reports so only once its total time-out has run
     // out, so that a caller reading in a loop keeps its timing.
-    const auto total = ReadDeadline(FTimeouts, Count, AsSteady(began), std::nullopt);
-    if (FOpen && Handle == FHandle && total) FNow = AsVirtual(*total);
+    const auto Total = ReadDeadline(FTimeouts, Count, AsSteady(Began), std::nullopt);
+    if (FOpen && Handle == FHandle && Total) FNow = AsVirtual(*Total);
     return false;
   };
-  if (!Serves(Handle, TLineOperation::Read)) return failAfterTotal();
-  std::optional<TVirtualTime> lastByte;
-  TVirtualTime ended = began;
+  if (!Serves(Handle, TLineOperation::Read)) return FailAfterTotal();
+  std::optional<TVirtualTime> LastByte;
+  TVirtualTime Ended = Began;
   while (Read < Count) {
-    auto deadline = ReadDeadline(FTimeouts, Count, AsSteady(began),
-                                 lastByte ? std::optional(AsSteady(*lastByte)) : std::nullopt);
-    const bool arrivesInTime = !FInput.empty() && (!deadline || FInput.front().At <= AsVirtual(*deadline));
-    const bool hangsUpFirst = FHangUp && (!arrivesInTime || *FHangUp < FInput.front().At) &&
-                              (!deadline || *FHangUp <= AsVirtual(*deadline));
-    if (hangsUpFirst) {
+    auto Deadline = ReadDeadline(FTimeouts, Count, AsSteady(Began),
+                                 LastByte ? std::optional(AsSteady(*LastByte)) : std::nullopt);
+    const bool ArrivesInTime = !FInput.empty() && (!Deadline || FInput.front().At <= AsVirtual(*Deadline));
+    const bool HangsUpFirst = FHangUp && (!ArrivesInTime || *FHangUp < FInput.front().At) &&
+                              (!Deadline || *FHangUp <= AsVirtual(*Deadline));
+    if (HangsUpFirst) {
       // The read sees the hang-up as it comes: bytes that came before are
       // delivered, and with none it fails.
-      FNow = std::max(began, *FHangUp);
-      if (Read == 0) return failAfterTotal();
-      FReads.push_back({began, FNow, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
+      FNow = std::max(Began, *FHangUp);
+      if (Read == 0) return FailAfterTotal();
+      FReads.push_back({Began, FNow, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
       return true;
     }
-    if (!arrivesInTime) {
+    if (!ArrivesInTime) {
       // Without a deadline a real read would wait for ever; this line has
       // nothing more to give, so it returns what it has.
-      if (deadline) ended = AsVirtual(*deadline);
+      if (Deadline) Ended = AsVirtual(*Deadline);
       break;
     }
-    lastByte = std::max(began, FInput.front().At);
-    ended = *lastByte;
+    LastByte = std::max(Began, FInput.front().At);
+    Ended = *LastByte;
     Buffer[Read++] = FInput.front().Byte;
     FInput.pop_front();
   }
-  FNow = ended;
-  FReads.push_back({began, ended, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
+  FNow = Ended;
+  FReads.push_back({Began, Ended, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
   return true;
 }
 
@@ -198,9 +198,9 @@ bool TVirtualLine::Serves(THandle Handle, TLineOperation Op) {
 }
 
 bool TVirtualLine::TakeFailure(TLineOperation Op) {
-  int& failures = FFailures[static_cast<size_t>(Op)];
-  if (failures == 0) return false;
-  --failures;
+  int& Failures = FFailures[static_cast<size_t>(Op)];
+  if (Failures == 0) return false;
+  --Failures;
   return true;
 }
 
