@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -56,6 +57,9 @@ TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent)
   setMinimumSize(Designed);
   setWindowIcon(WindowIcon());
   Mail->setText(QString(kContactEmail).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  // Enter and the keypad's Enter press the focused button, as Space does
+  // (outside a dialog a button takes only Space unless told).
+  for (QPushButton* Button : ClientArea->findChildren<QPushButton*>()) Button->setAutoDefault(true);
   ConnectHandlers();
   FormCreate(this);
 }
@@ -89,11 +93,14 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
   // No handler starts while a driver call runs, not even for a press that
   // bypassed the input (an accessibility tool's).
   if (Runner.Busy()) return;
+  const QPointer<QWidget> Focus = focusWidget();
   try {
     (this->*Handler)(Sender);
   } catch (const std::exception& Error) {
     ShowException(Error);
   }
+  // The handler's new state held the control that had the focus.
+  if (Focus && !Focus->isEnabled()) HandFocusOn(Focus);
   // The operator gave the command up to close the window.
   if (Runner.TakeCloseRequest()) {
     Logic.ClosePort();
@@ -203,6 +210,17 @@ void TForm1::SetEnabled(TFormControl Control, bool Enabled) {
   // The journal's menu is held and given back with the Info menu: together
   // they are the window's menu.
   if (Control == TFormControl::Menu) Journal1->setEnabled(Enabled);
+}
+
+void TForm1::HandFocusOn(QWidget* From) {
+  // The next control in tab order that takes the focus, past the log: after
+  // a keyboard "Init" the keyboard goes on with the buttons.
+  for (QWidget* Next = From->nextInFocusChain(); Next != From; Next = Next->nextInFocusChain())
+    if (Next->isEnabled() && (Next->focusPolicy() & Qt::TabFocus) && ClientArea->isAncestorOf(Next) &&
+        Next != MemoMessages) {
+      Next->setFocus(Qt::TabFocusReason);
+      return;
+    }
 }
 
 void TForm1::RememberFocus() { FFocus = focusWidget(); }

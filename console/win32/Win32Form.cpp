@@ -175,6 +175,12 @@ int TForm1::Run(int Show) {
   UpdateWindow(FWindow);
   MSG Message;
   while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
+    // Enter and the keypad's Enter press the focused button, as Space does;
+    // the dialog keys below would turn them into a default button's command.
+    if (Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN && IsOwnButton(Message.hwnd)) {
+      SendMessageW(Message.hwnd, BM_CLICK, 0, 0);
+      continue;
+    }
     // Tab and Shift+Tab move the focus through the controls.
     if (FWindow != nullptr && IsDialogMessageW(FWindow, &Message)) continue;
     TranslateMessage(&Message);
@@ -295,11 +301,15 @@ void TForm1::Invoke(THandler Handler) {
   // No handler starts while a driver call runs, not even for a press that
   // bypassed the input (BM_CLICK from another program).
   if (Runner.Busy()) return;
+  const HWND Focus = GetFocus();
   try {
     (this->*Handler)();
   } catch (const std::exception& Error) {
     ShowException(FWindow, Error);
   }
+  // The handler's new state held the control that had the focus.
+  if (FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
+    HandFocusOn(Focus);
   if (FCloseRequested && FWindow != nullptr) {
     Logic.ClosePort();
     DestroyWindow(FWindow);
@@ -446,6 +456,25 @@ void TForm1::SetEnabled(TFormControl Field, bool Enabled) {
   for (const UINT Position : {kInfoMenuPosition, kJournalMenuPosition})
     EnableMenuItem(FMenu, Position, MF_BYPOSITION | (Enabled ? MF_ENABLED : MF_GRAYED));
   DrawMenuBar(FWindow);
+}
+
+bool TForm1::IsOwnButton(HWND Control) const {
+  if (FWindow == nullptr || GetParent(Control) != FWindow) return false;
+  return (SendMessageW(Control, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) != 0;
+}
+
+void TForm1::HandFocusOn(HWND From) {
+  // The next control in tab order that takes the focus, past the log: after
+  // a keyboard "Init" the keyboard goes on with the buttons.
+  HWND Next = From;
+  for (size_t Step = 0; Step < std::size(kControls); ++Step) {
+    Next = GetNextDlgTabItem(FWindow, Next, FALSE);
+    if (Next == nullptr) return;
+    if (Next != Control(IdMemoMessages)) {
+      SetFocus(Next);
+      return;
+    }
+  }
 }
 
 void TForm1::RememberFocus() { FFocus = GetFocus(); }

@@ -59,6 +59,10 @@ class TForm1 final : private TFormView {
   // Every handler runs through here: an error that leaves it goes to the
   // error box, and the program goes on.
   void Invoke(THandler Handler);
+  // A push button of this window's, for Enter.
+  bool IsOwnButton(HWND Control) const;
+  // Moves the focus on from From, which a new state has held.
+  void HandFocusOn(HWND From);
   // Asks, in the operator's language, whether to give the running command
   // up and close the window.
   void AskToAbandon();
