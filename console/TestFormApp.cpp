@@ -97,7 +97,7 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
   try {
     (this->*Handler)(Sender);
   } catch (const std::exception& Error) {
-    ShowException(Error);
+    ShowException(Error, this);
   }
   // The handler's new state held the control that had the focus.
   if (Focus && !Focus->isEnabled()) HandFocusOn(Focus);

@@ -320,18 +320,28 @@ void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
 void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
   QFETCH(QString, Port);
   MakeWindow();
+  // Off the screen's middle, so that a box in the middle shows.
+  FWindow->move(FWindow->screen()->availableGeometry().topRight() - QPoint(FWindow->frameGeometry().width() + 10, -10));
+  QTRY_VERIFY(FWindow->frameGeometry().center() != FWindow->screen()->availableGeometry().center());
   TBoxCatcher Catcher;
   PressInit(Port);
   QCOMPARE(Catcher.Boxes().size(), size_t(1));
   const TBoxCatcher::TBox& Box = Catcher.Boxes().front();
   QCOMPARE(Box.Text, QStringLiteral("''%1'' is not a valid integer value.").arg(Port));
-  QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+  QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
                                                               .arg(Box.Geometry.x())
                                                               .arg(Box.Geometry.y())
                                                               .arg(Box.Geometry.width())
-                                                              .arg(Box.Geometry.height())));
+                                                              .arg(Box.Geometry.height()).arg(Box.Screen.width()).arg(Box.Screen.height())));
   QVERIFY(Box.Screen.contains(Box.OkGeometry));
   QVERIFY(Box.Geometry.width() <= 600);
+  if (Port.size() > 3) return;
+  // A short message is one line under a title that is read whole, and the
+  // box stands centred over its window, not in the middle of the screen.
+  QCOMPARE(Box.TextLines, 1);
+  QVERIFY(Box.Geometry.width() >= FWindow->fontMetrics().horizontalAdvance(Box.Title) + 100);
+  const QPoint Offset = Box.Geometry.center() - FWindow->frameGeometry().center();
+  QVERIFY2(Offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(Offset.x()).arg(Offset.y())));
 }
 
 void TConsoleStatusTest::DesignedSizeIsTheMinimum() {
