@@ -2,7 +2,11 @@
 // through a command's waits and after a failed "Init" or a lost device, the
 // controls held while a command runs, the error box on the screen, the
 // window's minimum size and icon, and the program's options without a display.
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QStatusBar>
@@ -101,6 +105,7 @@ class TConsoleStatusTest : public QObject {
   void DeviceLostBetweenTwoCommands();
   void DeviceLostWhileIdleShowsWithoutAClick();
   void UnreachableDisplayEndsWithOnePlainLine();
+  void LongStatusIsReadAndCopiedWhole();
   void ErrorBoxFitsTheScreen_data();
   void ErrorBoxFitsTheScreen();
   void DesignedSizeIsTheMinimum();
@@ -307,6 +312,31 @@ void TConsoleStatusTest::DeviceLostWhileIdleShowsWithoutAClick() {
   QTRY_COMPARE_WITH_TIMEOUT(Status(), Opened + QStringLiteral(": the device is gone; plug it back in and press Init"),
                             5 * kDeviceWatchInterval.count());
   QCOMPARE(LogText(), Log);  // the log holds the driver's lines alone
+}
+
+void TConsoleStatusTest::LongStatusIsReadAndCopiedWhole() {
+  MakeWindow();
+  const QString Long = QStringLiteral("Init failed: COM4 leads to /dev/ttyUSB0, which the group dialout may open; ") +
+                       QStringLiteral("run sudo usermod -aG dialout ") + QString(60, QLatin1Char('o')) +
+                       QStringLiteral(" and log in again");
+  FWindow->ShowStatusMessage(Long.toStdString());
+  QTRY_COMPARE(FWindow->StatusLine->FullText(), Long);
+  QVERIFY(FWindow->StatusLine->text().endsWith(QStringLiteral("…")));
+  // The context menu's "Copy" puts the whole text on the clipboard.
+  QGuiApplication::clipboard()->clear();
+  auto* Copy = FWindow->StatusLine->findChild<QAction*>(QStringLiteral("CopyStatus"));
+  QVERIFY(Copy && FWindow->StatusLine->actions().contains(Copy));
+  QCOMPARE(FWindow->StatusLine->contextMenuPolicy(), Qt::ActionsContextMenu);
+  Copy->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), Long);
+  // A click opens a box that shows it whole, its text selectable.
+  QTest::mouseClick(FWindow->StatusLine, Qt::LeftButton);
+  QMessageBox* Box = nullptr;
+  QTRY_VERIFY((Box = FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText"))) && Box->isVisible());
+  QCOMPARE(Box->text(), Long);
+  QVERIFY(Box->textInteractionFlags() & Qt::TextSelectableByMouse);
+  Box->button(QMessageBox::Ok)->click();
+  QTRY_VERIFY(!FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText")));
 }
 
 void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
