@@ -129,7 +129,7 @@ void TForm1::JournalStopped(const std::string& Why) {
   std::fprintf(stderr, "kesmar-console: the journal stopped: %s\n", Why.c_str());
   // Queued: the journal can stop while the window is still being made.
   QMetaObject::invokeMethod(
-      this, [this, Why] { ShowStatusMessage(JournalStoppedText(Why)); }, Qt::QueuedConnection);
+      this, [this, Why] { Logic.JournalStopped(Why); }, Qt::QueuedConnection);
 }
 
 void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }

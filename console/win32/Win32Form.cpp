@@ -109,7 +109,7 @@ TForm1::TForm1(HINSTANCE Instance) {
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
   FJournal = std::make_unique<TJournal>(
-      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.ShowNotice(JournalStoppedText(Why)); });
+      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.JournalStopped(Why); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }

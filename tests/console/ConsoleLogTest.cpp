@@ -275,12 +275,14 @@ void TConsoleLogTest::UnwritableJournalStopsNothing() {
   }
   TStderrCapture Stderr;
   MakeWindow();
-  // Said in the status line too, until the next command begins.
+  // Said in the status line too, and marked there after the next commands.
   QTRY_VERIFY2(FWindow->StatusLine->text().startsWith(QStringLiteral("Journal stopped: ")),
                qPrintable(FWindow->StatusLine->text()));
   OpenPortTwo();
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
+  QTRY_VERIFY2(FWindow->StatusLine->FullText().startsWith(QStringLiteral("No journal · COM2")),
+               qPrintable(FWindow->StatusLine->FullText()));
 
   QCOMPARE(LogLines().size(), 12);
   QCOMPARE(LogLines().at(6), QStringLiteral("218 : ->PURGE"));
