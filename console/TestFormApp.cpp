@@ -16,6 +16,7 @@
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "StatusLine.h"
+#include "TextBox.h"
 #include "WindowIcon.h"
 
 TForm1* Form1 = nullptr;
@@ -238,7 +239,11 @@ void TForm1::ShowStatus(const std::string& Text) {
 }
 
 void TForm1::OpenJournalFolderClick(QObject*) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FJournal.Folder().string())));
+  const QString Folder = QString::fromStdString(FJournal.Folder().string());
+  // Without a program that opens folders the operator still learns where
+  // the journal is, in a text that can be copied.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Folder)))
+    ShowCopyableText(this, QStringLiteral("Папка журнала"), Folder);
 }
 
 void TForm1::SaveLogAsClick(QObject*) {
