@@ -207,6 +207,23 @@ TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
   EXPECT_FALSE(IsWindowEnabled(Item(IdButtonStatus)));
 }
 
+// Enter presses the focused button as Space does; once Init has opened the
+// port and is held, the focus goes on to the next button, not into the log.
+TEST_F(ConsoleWindow, EnterPressesTheFocusedButtonAndInitHandsTheFocusOn) {
+  Type(IdEditComPort, std::to_wstring(DispenserPort()));
+  PostMessageW(Item(IdButtonComPort), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(Item(IdButtonComPort), WM_KEYUP, VK_RETURN, 0xC01C0001);
+  ASSERT_TRUE(WaitUntil([this] { return NotAsPortOpen().empty(); })) << testing::PrintToString(Log());
+  GUITHREADINFO Thread{};
+  Thread.cbSize = sizeof(Thread);
+  EXPECT_TRUE(WaitUntil([&] {
+    return GetGUIThreadInfo(Process.dwThreadId, &Thread) && Thread.hwndFocus == Item(IdButtonStatus);
+  })) << "focus on control " << GetDlgCtrlID(Thread.hwndFocus);
+  PostMessageW(Item(IdButtonStatus), WM_KEYDOWN, VK_RETURN, 0x011C0001);  // the keypad's Enter
+  EXPECT_TRUE(WaitUntil([this] { return !Log().empty() && Log().front() == "209 : ->STATUS"; }))
+      << testing::PrintToString(Log());
+}
+
 TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
   Type(IdEditComPort, L"256");
   // The line, and Init back for another try.
