@@ -76,6 +76,27 @@ const wchar_t* ClassOf(TControlKind Kind) {
   }
 }
 
+// Text cut at its end with "…" to what the status line shows in Font, as the
+// Qt window does.
+std::wstring ElidedToFit(HWND Status, HFONT Font, const std::wstring& Text) {
+  RECT Area{};
+  GetClientRect(Status, &Area);
+  // The part's borders and the size grip's corner take this much.
+  const int Width = Area.right - Area.left - 6 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
+  const HDC Context = GetDC(Status);
+  const HGDIOBJ Before = SelectObject(Context, Font);
+  auto Fits = [&](const std::wstring& Candidate) {
+    SIZE Size{};
+    GetTextExtentPoint32W(Context, Candidate.c_str(), static_cast<int>(Candidate.size()), &Size);
+    return Size.cx <= Width;
+  };
+  std::wstring Shown = Text;
+  for (size_t Keep = Text.size(); !Fits(Shown) && Keep > 0;) Shown = Text.substr(0, --Keep) + L"…";
+  SelectObject(Context, Before);
+  ReleaseDC(Status, Context);
+  return Shown;
+}
+
 // The client area with the status line under it, as a window size.
 SIZE WindowSizeFor(int StatusHeight, DWORD Style, DWORD ExStyle) {
   RECT Frame{0, 0, kClientWidth, kClientHeight + StatusHeight};
@@ -205,9 +226,17 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (HIWORD(WParam) == BN_CLICKED) OnCommand(LOWORD(WParam));
       return 0;
     case WM_SIZE:
-      // The status line keeps to the bottom edge; the controls keep their places.
+      // The status line keeps to the bottom edge; the controls keep their
+      // places. A wider window shows more of the status text.
       SendMessageW(Control(IdStatusLine), WM_SIZE, 0, 0);
+      ShowStatusText();
       return 0;
+    case WM_NOTIFY: {
+      // A click on the status line shows its whole text.
+      const NMHDR* Note = reinterpret_cast<const NMHDR*>(LParam);
+      if (Note->idFrom == IdStatusLine && Note->code == NM_CLICK) ShowText(L"Status", FStatusText);
+      return 0;
+    }
     case WM_GETMINMAXINFO:
       // Never smaller than designed: the controls keep their places and
       // would be cut off.
@@ -374,12 +403,14 @@ void TForm1::ShowStatus(const std::string& Text) {
 }
 
 void TForm1::ShowStatusText() {
-  std::wstring Text;
   {
     const std::lock_guard Lock(FPendingLock);
-    Text = FPendingStatus;
+    FStatusText = FPendingStatus;
   }
-  SendMessageW(Control(IdStatusLine), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+  const HWND Status = Control(IdStatusLine);
+  if (Status == nullptr) return;  // a size before the status line is made
+  const std::wstring Shown = ElidedToFit(Status, FFont, FStatusText);
+  SendMessageW(Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Shown.c_str()));
 }
 
 void TForm1::ButtonComPortClick() {
@@ -416,7 +447,15 @@ void TForm1::MailClick() {
 void TForm1::AboutDeveloper1Click() { ShellExecuteW(FWindow, L"open", kWebPage, nullptr, nullptr, SW_SHOW); }
 
 void TForm1::OpenJournalFolderClick() {
-  ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW);
+  // Without a program that opens folders the operator still learns where the
+  // journal is; Ctrl+C copies a message box's text.
+  const INT_PTR Opened = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW));
+  if (Opened <= 32) ShowText(L"Папка журнала", FJournal->Folder().wstring());
+}
+
+void TForm1::ShowText(const wchar_t* Title, const std::wstring& Text) {
+  MessageBoxW(FWindow, Text.c_str(), Title, MB_OK | MB_ICONINFORMATION);
 }
 
 void TForm1::SaveLogAsClick() {

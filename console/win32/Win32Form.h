@@ -69,6 +69,8 @@ class TForm1 final : private TFormView {
   void OnCommand(int Id);
   void ShowLogLines();
   void ShowStatusText();
+  // A message box with Text, which Ctrl+C copies.
+  void ShowText(const wchar_t* Title, const std::wstring& Text);
   HWND Control(TControlId Id) const { return GetDlgItem(FWindow, Id); }
 
   // TFormView
@@ -93,6 +95,7 @@ class TForm1 final : private TFormView {
   std::mutex FPendingLock;
   std::deque<std::wstring> FPendingLines;
   std::wstring FPendingStatus;
+  std::wstring FStatusText;  // whole; the status line may show it cut
 };
 
 // The main window, created and destroyed by the program's entry.
