@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -76,6 +77,17 @@ const wchar_t* ClassOf(TControlKind Kind) {
   }
 }
 
+// Text's size in Font on Window's display.
+SIZE TextSize(HWND Window, HFONT Font, const std::wstring& Text) {
+  const HDC Context = GetDC(Window);
+  const HGDIOBJ Before = SelectObject(Context, Font);
+  SIZE Size{};
+  GetTextExtentPoint32W(Context, Text.c_str(), static_cast<int>(Text.size()), &Size);
+  SelectObject(Context, Before);
+  ReleaseDC(Window, Context);
+  return Size;
+}
+
 // Text cut at its end with "…" to what the status line shows in Font, as the
 // Qt window does.
 std::wstring ElidedToFit(HWND Status, HFONT Font, const std::wstring& Text) {
@@ -83,18 +95,18 @@ std::wstring ElidedToFit(HWND Status, HFONT Font, const std::wstring& Text) {
   GetClientRect(Status, &Area);
   // The part's borders and the size grip's corner take this much.
   const int Width = Area.right - Area.left - 6 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
-  const HDC Context = GetDC(Status);
-  const HGDIOBJ Before = SelectObject(Context, Font);
-  auto Fits = [&](const std::wstring& Candidate) {
-    SIZE Size{};
-    GetTextExtentPoint32W(Context, Candidate.c_str(), static_cast<int>(Candidate.size()), &Size);
-    return Size.cx <= Width;
-  };
   std::wstring Shown = Text;
-  for (size_t Keep = Text.size(); !Fits(Shown) && Keep > 0;) Shown = Text.substr(0, --Keep) + L"…";
-  SelectObject(Context, Before);
-  ReleaseDC(Status, Context);
+  for (size_t Keep = Text.size(); TextSize(Status, Font, Shown).cx > Width && Keep > 0;)
+    Shown = Text.substr(0, --Keep) + L"…";
   return Shown;
+}
+
+// Labels take their captions' size in the font in use, from their Left and
+// Top: a wider font than designed would clip them.
+void FitToCaption(HWND Label, HFONT Font, const TControlLayout& Layout) {
+  const SIZE Size = TextSize(Label, Font, Layout.Caption);
+  SetWindowPos(Label, nullptr, Layout.Left, Layout.Top, Size.cx, std::max<LONG>(Size.cy, Layout.Height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The client area with the status line under it, as a window size.
@@ -172,6 +184,10 @@ void TForm1::CreateControls() {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Layout.Id)), Instance, nullptr);
     SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     if (Layout.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
+    // The port field is narrow: without the edit's own margins a three-digit
+    // port number shows whole; its place and size stay.
+    if (Layout.Id == IdEditComPort) SendMessageW(Child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    if (Layout.Kind == TControlKind::Label) FitToCaption(Child, FFont, Layout);
     if (Layout.Kind == TControlKind::Memo) {
       SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
       SetWindowSubclass(Child, MemoProc, 0, 0);
@@ -471,6 +487,7 @@ void TForm1::SaveLogAsClick() {
   Dialog.lpstrFile = File.data();
   Dialog.nMaxFile = static_cast<DWORD>(File.size());
   Dialog.lpstrTitle = Title.c_str();
+  Dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
   // The save itself says why when the folder is missing or refuses it.
   Dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&Dialog)) return;  // the operator changed their mind
