@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "ConsoleStreamWindows.h"
 #include "Terminal.h"
 
 namespace {
@@ -32,6 +33,7 @@ void PrepareTerminal() {
     ModeChanged = SetConsoleMode(ErrorHandle(), FoundMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   // At every end but the second Ctrl+C's, which ends the process at once.
   std::atexit(RestoreConsole);
+  WriteStandardStreamsThroughConsole();
 }
 
 bool ErrorIsTerminal() {

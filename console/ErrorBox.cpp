@@ -20,6 +20,8 @@ namespace {
 
 // About as wide as a message box grows before it wraps.
 constexpr int kTextWidth = 420;
+// Room the title bar's icon and buttons take beside the title.
+constexpr int kTitleBarRoom = 120;
 
 }  // namespace
 
@@ -69,22 +71,41 @@ void TErrorBox::FitScreen() {
   // Room the frame, the icon, the margins and the button take around the text.
   const int Around = 160;
   const int Width = std::min(kTextWidth, Available.width() - Around);
+  // As wide as the longest line, measured in the box's font, up to Width.
   QTextDocument* Document = FText->document();
-  Document->setTextWidth(Width);
-  const int Natural = static_cast<int>(std::ceil(Document->idealWidth()));
-  Document->setTextWidth(std::min(Natural, Width));
+  int Longest = 0;
+  for (const QString& Line : FText->toPlainText().split(QLatin1Char('\n')))
+    Longest = std::max(Longest, FText->fontMetrics().horizontalAdvance(Line));
+  const int TextWidth =
+      std::min(Longest + static_cast<int>(std::ceil(2 * Document->documentMargin())) + 1, Width);
+  Document->setTextWidth(TextWidth);
   const int Height = static_cast<int>(std::ceil(Document->size().height())) + 2 * FText->frameWidth();
   const int MaxHeight = Available.height() - Around;
   FText->setVerticalScrollBarPolicy(Height > MaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int ScrollBar = Height > MaxHeight ? FText->verticalScrollBar()->sizeHint().width() : 0;
-  FText->setFixedSize(std::min(Natural, Width) + ScrollBar + 4, std::min(Height, MaxHeight));
+  FText->setFixedSize(TextWidth + ScrollBar + 2 * FText->frameWidth(), std::min(Height, MaxHeight));
+  // The title is read whole, also over a short text.
+  setMinimumWidth(std::min(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom, Available.width()));
   adjustSize();
-  // Centred on the screen's free area, so every edge (and OK) is on it.
-  move(Available.center() - rect().center());
 }
 
-void ShowException(const std::exception& Error) {
+void TErrorBox::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  // Placed once shown, when its frame is known: over the window it belongs
+  // to, centred on it, and moved in so that every edge (and OK) is on the
+  // screen's free area.
+  const QRect Available = screen()->availableGeometry();
+  const QRect Frame = frameGeometry();
+  const QPoint Centre = parentWidget() ? parentWidget()->window()->frameGeometry().center() : Available.center();
+  const QPoint Corner = Centre - QPoint(Frame.width() / 2, Frame.height() / 2);
+  const QPoint Inside(
+      std::clamp(Corner.x(), Available.left(), std::max(Available.left(), Available.right() + 1 - Frame.width())),
+      std::clamp(Corner.y(), Available.top(), std::max(Available.top(), Available.bottom() + 1 - Frame.height())));
+  move(Inside);
+}
+
+void ShowException(const std::exception& Error, QWidget* Owner) {
   TErrorBox Box(ApplicationTitle(), QString::fromStdString(Error.what()) + QLatin1Char('.'),
-                QApplication::activeWindow());
+                Owner ? Owner : QApplication::activeWindow());
   Box.exec();
 }

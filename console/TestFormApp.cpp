@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include "LogLine.h"
 #include "PortNotes.h"
 #include "StatusLine.h"
+#include "TextBox.h"
 #include "WindowIcon.h"
 
 TForm1* Form1 = nullptr;
@@ -56,6 +58,9 @@ TForm1::TForm1(QWidget* Parent, TDriverFactory MakeDriver) : QMainWindow(Parent)
   setMinimumSize(Designed);
   setWindowIcon(WindowIcon());
   Mail->setText(QString(kContactEmail).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  // Enter and the keypad's Enter press the focused button, as Space does
+  // (outside a dialog a button takes only Space unless told).
+  for (QPushButton* Button : ClientArea->findChildren<QPushButton*>()) Button->setAutoDefault(true);
   ConnectHandlers();
   FormCreate(this);
 }
@@ -89,11 +94,14 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
   // No handler starts while a driver call runs, not even for a press that
   // bypassed the input (an accessibility tool's).
   if (Runner.Busy()) return;
+  const QPointer<QWidget> Focus = focusWidget();
   try {
     (this->*Handler)(Sender);
   } catch (const std::exception& Error) {
-    ShowException(Error);
+    ShowException(Error, this);
   }
+  // The handler's new state held the control that had the focus.
+  if (Focus && !Focus->isEnabled()) HandFocusOn(Focus);
   // The operator gave the command up to close the window.
   if (Runner.TakeCloseRequest()) {
     Logic.ClosePort();
@@ -122,7 +130,7 @@ void TForm1::JournalStopped(const std::string& Why) {
   std::fprintf(stderr, "kesmar-console: the journal stopped: %s\n", Why.c_str());
   // Queued: the journal can stop while the window is still being made.
   QMetaObject::invokeMethod(
-      this, [this, Why] { ShowStatusMessage(JournalStoppedText(Why)); }, Qt::QueuedConnection);
+      this, [this, Why] { Logic.JournalStopped(Why); }, Qt::QueuedConnection);
 }
 
 void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }
@@ -205,6 +213,17 @@ void TForm1::SetEnabled(TFormControl Control, bool Enabled) {
   if (Control == TFormControl::Menu) Journal1->setEnabled(Enabled);
 }
 
+void TForm1::HandFocusOn(QWidget* From) {
+  // The next control in tab order that takes the focus, past the log: after
+  // a keyboard "Init" the keyboard goes on with the buttons.
+  for (QWidget* Next = From->nextInFocusChain(); Next != From; Next = Next->nextInFocusChain())
+    if (Next->isEnabled() && (Next->focusPolicy() & Qt::TabFocus) && ClientArea->isAncestorOf(Next) &&
+        Next != MemoMessages) {
+      Next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+}
+
 void TForm1::RememberFocus() { FFocus = focusWidget(); }
 
 void TForm1::RestoreFocus() {
@@ -220,7 +239,11 @@ void TForm1::ShowStatus(const std::string& Text) {
 }
 
 void TForm1::OpenJournalFolderClick(QObject*) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FJournal.Folder().string())));
+  const QString Folder = QString::fromStdString(FJournal.Folder().string());
+  // Without a program that opens folders the operator still learns where
+  // the journal is, in a text that can be copied.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Folder)))
+    ShowCopyableText(this, QStringLiteral("Папка журнала"), Folder);
 }
 
 void TForm1::SaveLogAsClick(QObject*) {

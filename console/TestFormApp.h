@@ -64,6 +64,8 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   // application's default error handler.
   void Invoke(QObject* Sender, THandler Handler);
   QWidget* Widget(TFormControl Control) const;
+  // Moves the focus on from From, which a new state has held.
+  void HandFocusOn(QWidget* From);
 
   // TFormView
   std::string FieldText(TFormControl Field) const override;

@@ -27,6 +27,10 @@ void TFormLogic::ShowNotice(const std::string& Text) {
   UpdateStatus([&Text](TStatusLine& Status) { Status.Notice(Text); });
 }
 
+void TFormLogic::JournalStopped(const std::string& Why) {
+  UpdateStatus([&Why](TStatusLine& Status) { Status.JournalStopped(Why); });
+}
+
 void TFormLogic::ShowState() {
   for (const TFormControl Control : kFormControls) FView.SetEnabled(Control, EnabledIn(FState, Control));
 }

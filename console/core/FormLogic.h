@@ -79,6 +79,9 @@ class TFormLogic {
   // A notice for the status line (the journal stopped, say); it stays until
   // the next command begins. Safe from any thread.
   void ShowNotice(const std::string& Text);
+  // The journal stopped for good (Why, its sentence): the status line says
+  // so until the window closes. Safe from any thread.
+  void JournalStopped(const std::string& Why);
 
  private:
   // Command is the button's caption, for the status line.

@@ -46,7 +46,7 @@ std::string TStatusLine::Text() const {
   if (FCommand && FGoneDuringCommand) return *FCommand + ": the device is gone";
   if (FCommand) return *FCommand + ": " + (FStep ? StepText(*FStep) : "starting");
   if (FNotice) return *FNotice;
-  return FPort;
+  return FJournalStopped ? "No journal · " + FPort : FPort;
 }
 
 void TStatusLine::PortOpened(unsigned PortNumber, const std::string& Device) {
@@ -62,6 +62,11 @@ void TStatusLine::PortGone() {
 }
 
 void TStatusLine::Notice(const std::string& Text) { FNotice = Text; }
+
+void TStatusLine::JournalStopped(const std::string& Why) {
+  FNotice = JournalStoppedText(Why);
+  FJournalStopped = true;
+}
 
 void TStatusLine::CommandStarted(const std::string& Command) {
   FCommand = Command;

@@ -23,6 +23,10 @@ class TStatusLine {
   void PortGone();
   // Shown in place of the port until the next command begins.
   void Notice(const std::string& Text);
+  // The journal stopped for good: the reason as a notice, and from then on
+  // a mark in front of the port between commands, so that the window keeps
+  // saying that no journal is being written.
+  void JournalStopped(const std::string& Why);
 
   // Command is the caption of the button that runs it ("Status").
   void CommandStarted(const std::string& Command);
@@ -36,6 +40,7 @@ class TStatusLine {
   std::optional<std::string> FCommand;
   std::optional<TWaitReport> FStep;
   bool FGoneDuringCommand = false;
+  bool FJournalStopped = false;
 };
 
 // "waiting for the reply, attempt 2 of 3, 45 s left"

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -76,6 +77,38 @@ const wchar_t* ClassOf(TControlKind Kind) {
   }
 }
 
+// Text's size in Font on Window's display.
+SIZE TextSize(HWND Window, HFONT Font, const std::wstring& Text) {
+  const HDC Context = GetDC(Window);
+  const HGDIOBJ Before = SelectObject(Context, Font);
+  SIZE Size{};
+  GetTextExtentPoint32W(Context, Text.c_str(), static_cast<int>(Text.size()), &Size);
+  SelectObject(Context, Before);
+  ReleaseDC(Window, Context);
+  return Size;
+}
+
+// Text cut at its end with "…" to what the status line shows in Font, as the
+// Qt window does.
+std::wstring ElidedToFit(HWND Status, HFONT Font, const std::wstring& Text) {
+  RECT Area{};
+  GetClientRect(Status, &Area);
+  // The part's borders and the size grip's corner take this much.
+  const int Width = Area.right - Area.left - 6 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
+  std::wstring Shown = Text;
+  for (size_t Keep = Text.size(); TextSize(Status, Font, Shown).cx > Width && Keep > 0;)
+    Shown = Text.substr(0, --Keep) + L"…";
+  return Shown;
+}
+
+// Labels take their captions' size in the font in use, from their Left and
+// Top: a wider font than designed would clip them.
+void FitToCaption(HWND Label, HFONT Font, const TControlLayout& Layout) {
+  const SIZE Size = TextSize(Label, Font, Layout.Caption);
+  SetWindowPos(Label, nullptr, Layout.Left, Layout.Top, Size.cx, std::max<LONG>(Size.cy, Layout.Height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The client area with the status line under it, as a window size.
 SIZE WindowSizeFor(int StatusHeight, DWORD Style, DWORD ExStyle) {
   RECT Frame{0, 0, kClientWidth, kClientHeight + StatusHeight};
@@ -109,7 +142,7 @@ TForm1::TForm1(HINSTANCE Instance) {
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
   FJournal = std::make_unique<TJournal>(
-      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.ShowNotice(JournalStoppedText(Why)); });
+      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.JournalStopped(Why); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }
@@ -151,6 +184,10 @@ void TForm1::CreateControls() {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Layout.Id)), Instance, nullptr);
     SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     if (Layout.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
+    // The port field is narrow: without the edit's own margins a three-digit
+    // port number shows whole; its place and size stay.
+    if (Layout.Id == IdEditComPort) SendMessageW(Child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    if (Layout.Kind == TControlKind::Label) FitToCaption(Child, FFont, Layout);
     if (Layout.Kind == TControlKind::Memo) {
       SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
       SetWindowSubclass(Child, MemoProc, 0, 0);
@@ -175,6 +212,12 @@ int TForm1::Run(int Show) {
   UpdateWindow(FWindow);
   MSG Message;
   while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
+    // Enter and the keypad's Enter press the focused button, as Space does;
+    // the dialog keys below would turn them into a default button's command.
+    if (Message.message == WM_KEYDOWN && Message.wParam == VK_RETURN && IsOwnButton(Message.hwnd)) {
+      SendMessageW(Message.hwnd, BM_CLICK, 0, 0);
+      continue;
+    }
     // Tab and Shift+Tab move the focus through the controls.
     if (FWindow != nullptr && IsDialogMessageW(FWindow, &Message)) continue;
     TranslateMessage(&Message);
@@ -199,9 +242,17 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       if (HIWORD(WParam) == BN_CLICKED) OnCommand(LOWORD(WParam));
       return 0;
     case WM_SIZE:
-      // The status line keeps to the bottom edge; the controls keep their places.
+      // The status line keeps to the bottom edge; the controls keep their
+      // places. A wider window shows more of the status text.
       SendMessageW(Control(IdStatusLine), WM_SIZE, 0, 0);
+      ShowStatusText();
       return 0;
+    case WM_NOTIFY: {
+      // A click on the status line shows its whole text.
+      const NMHDR* Note = reinterpret_cast<const NMHDR*>(LParam);
+      if (Note->idFrom == IdStatusLine && Note->code == NM_CLICK) ShowText(L"Status", FStatusText);
+      return 0;
+    }
     case WM_GETMINMAXINFO:
       // Never smaller than designed: the controls keep their places and
       // would be cut off.
@@ -295,11 +346,15 @@ void TForm1::Invoke(THandler Handler) {
   // No handler starts while a driver call runs, not even for a press that
   // bypassed the input (BM_CLICK from another program).
   if (Runner.Busy()) return;
+  const HWND Focus = GetFocus();
   try {
     (this->*Handler)();
   } catch (const std::exception& Error) {
     ShowException(FWindow, Error);
   }
+  // The handler's new state held the control that had the focus.
+  if (FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
+    HandFocusOn(Focus);
   if (FCloseRequested && FWindow != nullptr) {
     Logic.ClosePort();
     DestroyWindow(FWindow);
@@ -364,12 +419,14 @@ void TForm1::ShowStatus(const std::string& Text) {
 }
 
 void TForm1::ShowStatusText() {
-  std::wstring Text;
   {
     const std::lock_guard Lock(FPendingLock);
-    Text = FPendingStatus;
+    FStatusText = FPendingStatus;
   }
-  SendMessageW(Control(IdStatusLine), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+  const HWND Status = Control(IdStatusLine);
+  if (Status == nullptr) return;  // a size before the status line is made
+  const std::wstring Shown = ElidedToFit(Status, FFont, FStatusText);
+  SendMessageW(Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Shown.c_str()));
 }
 
 void TForm1::ButtonComPortClick() {
@@ -406,7 +463,15 @@ void TForm1::MailClick() {
 void TForm1::AboutDeveloper1Click() { ShellExecuteW(FWindow, L"open", kWebPage, nullptr, nullptr, SW_SHOW); }
 
 void TForm1::OpenJournalFolderClick() {
-  ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW);
+  // Without a program that opens folders the operator still learns where the
+  // journal is; Ctrl+C copies a message box's text.
+  const INT_PTR Opened = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW));
+  if (Opened <= 32) ShowText(L"Папка журнала", FJournal->Folder().wstring());
+}
+
+void TForm1::ShowText(const wchar_t* Title, const std::wstring& Text) {
+  MessageBoxW(FWindow, Text.c_str(), Title, MB_OK | MB_ICONINFORMATION);
 }
 
 void TForm1::SaveLogAsClick() {
@@ -422,6 +487,7 @@ void TForm1::SaveLogAsClick() {
   Dialog.lpstrFile = File.data();
   Dialog.nMaxFile = static_cast<DWORD>(File.size());
   Dialog.lpstrTitle = Title.c_str();
+  Dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
   // The save itself says why when the folder is missing or refuses it.
   Dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&Dialog)) return;  // the operator changed their mind
@@ -446,6 +512,25 @@ void TForm1::SetEnabled(TFormControl Field, bool Enabled) {
   for (const UINT Position : {kInfoMenuPosition, kJournalMenuPosition})
     EnableMenuItem(FMenu, Position, MF_BYPOSITION | (Enabled ? MF_ENABLED : MF_GRAYED));
   DrawMenuBar(FWindow);
+}
+
+bool TForm1::IsOwnButton(HWND Control) const {
+  if (FWindow == nullptr || GetParent(Control) != FWindow) return false;
+  return (SendMessageW(Control, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON) != 0;
+}
+
+void TForm1::HandFocusOn(HWND From) {
+  // The next control in tab order that takes the focus, past the log: after
+  // a keyboard "Init" the keyboard goes on with the buttons.
+  HWND Next = From;
+  for (size_t Step = 0; Step < std::size(kControls); ++Step) {
+    Next = GetNextDlgTabItem(FWindow, Next, FALSE);
+    if (Next == nullptr) return;
+    if (Next != Control(IdMemoMessages)) {
+      SetFocus(Next);
+      return;
+    }
+  }
 }
 
 void TForm1::RememberFocus() { FFocus = GetFocus(); }

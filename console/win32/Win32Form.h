@@ -59,12 +59,18 @@ class TForm1 final : private TFormView {
   // Every handler runs through here: an error that leaves it goes to the
   // error box, and the program goes on.
   void Invoke(THandler Handler);
+  // A push button of this window's, for Enter.
+  bool IsOwnButton(HWND Control) const;
+  // Moves the focus on from From, which a new state has held.
+  void HandFocusOn(HWND From);
   // Asks, in the operator's language, whether to give the running command
   // up and close the window.
   void AskToAbandon();
   void OnCommand(int Id);
   void ShowLogLines();
   void ShowStatusText();
+  // A message box with Text, which Ctrl+C copies.
+  void ShowText(const wchar_t* Title, const std::wstring& Text);
   HWND Control(TControlId Id) const { return GetDlgItem(FWindow, Id); }
 
   // TFormView
@@ -89,6 +95,7 @@ class TForm1 final : private TFormView {
   std::mutex FPendingLock;
   std::deque<std::wstring> FPendingLines;
   std::wstring FPendingStatus;
+  std::wstring FStatusText;  // whole; the status line may show it cut
 };
 
 // The main window, created and destroyed by the program's entry.

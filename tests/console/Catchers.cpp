@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include "ErrorBox.h"
 
@@ -18,8 +21,11 @@ void TBoxCatcher::AnswerOpenBoxes() {
     auto* Box = dynamic_cast<TErrorBox*>(Widget);
     if (!Box || !Box->isVisible()) continue;
     QAbstractButton* Ok = Box->OkButton();
+    int Lines = 0;
+    for (QTextBlock Block = Box->findChild<QTextEdit*>()->document()->begin(); Block.isValid(); Block = Block.next())
+      Lines += Block.layout()->lineCount();
     FBoxes.push_back({Box->windowTitle(), Box->Text(), Box->frameGeometry(),
-                      QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry()});
+                      QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry(), Lines});
     Ok->click();
   }
 }

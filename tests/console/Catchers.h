@@ -16,6 +16,7 @@ class TBoxCatcher : public QObject {
     QRect Geometry;    // of the frame, on the screen
     QRect OkGeometry;  // of OK, on the screen
     QRect Screen;      // the screen's free area
+    int TextLines;     // as the text is laid out
   };
 
   TBoxCatcher();

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -129,6 +132,7 @@ class TConsoleLogTest : public TWindowBench {
   void UnwritableJournalStopsNothing_data();
   void UnwritableJournalStopsNothing();
   void JournalMenu();
+  void JournalFolderWithoutAFolderOpenerShowsItsPath();
   void SaveLogAsWritesTheLogAsShown();
   void SaveLogAsThatFailsSaysWhy();
   void KilledConsoleLeavesEveryShownLineInItsJournal();
@@ -275,12 +279,14 @@ void TConsoleLogTest::UnwritableJournalStopsNothing() {
   }
   TStderrCapture Stderr;
   MakeWindow();
-  // Said in the status line too, until the next command begins.
+  // Said in the status line too, and marked there after the next commands.
   QTRY_VERIFY2(FWindow->StatusLine->text().startsWith(QStringLiteral("Journal stopped: ")),
                qPrintable(FWindow->StatusLine->text()));
   OpenPortTwo();
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
+  QTRY_VERIFY2(FWindow->StatusLine->FullText().startsWith(QStringLiteral("No journal · COM2")),
+               qPrintable(FWindow->StatusLine->FullText()));
 
   QCOMPARE(LogLines().size(), 12);
   QCOMPARE(LogLines().at(6), QStringLiteral("218 : ->PURGE"));
@@ -303,6 +309,22 @@ void TConsoleLogTest::JournalMenu() {
   FWindow->OpenJournalFolder->trigger();
   QCOMPARE(Catcher.Urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(JournalFolder().string()))});
   QCOMPARE(LogLines(), QStringList());
+}
+
+void TConsoleLogTest::JournalFolderWithoutAFolderOpenerShowsItsPath() {
+  // No program on the search path opens folders, and no browser is named.
+  const QTemporaryDir Empty;
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", Empty.path().toLocal8Bit());
+  qunsetenv("BROWSER");
+  qunsetenv("DEFAULT_BROWSER");
+  FWindow->OpenJournalFolder->trigger();
+  qputenv("PATH", Path);
+  QMessageBox* Box = nullptr;
+  QTRY_VERIFY((Box = FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText"))) && Box->isVisible());
+  QCOMPARE(Box->text(), QString::fromStdString(JournalFolder().string()));
+  QVERIFY(Box->textInteractionFlags() & Qt::TextSelectableByMouse);
+  Box->button(QMessageBox::Ok)->click();
 }
 
 void TConsoleLogTest::SaveLogAsWritesTheLogAsShown() {

@@ -2,7 +2,11 @@
 // through a command's waits and after a failed "Init" or a lost device, the
 // controls held while a command runs, the error box on the screen, the
 // window's minimum size and icon, and the program's options without a display.
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QStatusBar>
@@ -101,6 +105,7 @@ class TConsoleStatusTest : public QObject {
   void DeviceLostBetweenTwoCommands();
   void DeviceLostWhileIdleShowsWithoutAClick();
   void UnreachableDisplayEndsWithOnePlainLine();
+  void LongStatusIsReadAndCopiedWhole();
   void ErrorBoxFitsTheScreen_data();
   void ErrorBoxFitsTheScreen();
   void DesignedSizeIsTheMinimum();
@@ -309,6 +314,31 @@ void TConsoleStatusTest::DeviceLostWhileIdleShowsWithoutAClick() {
   QCOMPARE(LogText(), Log);  // the log holds the driver's lines alone
 }
 
+void TConsoleStatusTest::LongStatusIsReadAndCopiedWhole() {
+  MakeWindow();
+  const QString Long = QStringLiteral("Init failed: COM4 leads to /dev/ttyUSB0, which the group dialout may open; ") +
+                       QStringLiteral("run sudo usermod -aG dialout ") + QString(60, QLatin1Char('o')) +
+                       QStringLiteral(" and log in again");
+  FWindow->ShowStatusMessage(Long.toStdString());
+  QTRY_COMPARE(FWindow->StatusLine->FullText(), Long);
+  QVERIFY(FWindow->StatusLine->text().endsWith(QStringLiteral("…")));
+  // The context menu's "Copy" puts the whole text on the clipboard.
+  QGuiApplication::clipboard()->clear();
+  auto* Copy = FWindow->StatusLine->findChild<QAction*>(QStringLiteral("CopyStatus"));
+  QVERIFY(Copy && FWindow->StatusLine->actions().contains(Copy));
+  QCOMPARE(FWindow->StatusLine->contextMenuPolicy(), Qt::ActionsContextMenu);
+  Copy->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), Long);
+  // A click opens a box that shows it whole, its text selectable.
+  QTest::mouseClick(FWindow->StatusLine, Qt::LeftButton);
+  QMessageBox* Box = nullptr;
+  QTRY_VERIFY((Box = FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText"))) && Box->isVisible());
+  QCOMPARE(Box->text(), Long);
+  QVERIFY(Box->textInteractionFlags() & Qt::TextSelectableByMouse);
+  Box->button(QMessageBox::Ok)->click();
+  QTRY_VERIFY(!FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText")));
+}
+
 void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
   QTest::addColumn<QString>("Port");
   QTest::newRow("400 digits") << QString(400, QLatin1Char('9'));
@@ -320,18 +350,28 @@ void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
 void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
   QFETCH(QString, Port);
   MakeWindow();
+  // Off the screen's middle, so that a box in the middle shows.
+  FWindow->move(FWindow->screen()->availableGeometry().topRight() - QPoint(FWindow->frameGeometry().width() + 10, -10));
+  QTRY_VERIFY(FWindow->frameGeometry().center() != FWindow->screen()->availableGeometry().center());
   TBoxCatcher Catcher;
   PressInit(Port);
   QCOMPARE(Catcher.Boxes().size(), size_t(1));
   const TBoxCatcher::TBox& Box = Catcher.Boxes().front();
   QCOMPARE(Box.Text, QStringLiteral("''%1'' is not a valid integer value.").arg(Port));
-  QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4")
+  QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
                                                               .arg(Box.Geometry.x())
                                                               .arg(Box.Geometry.y())
                                                               .arg(Box.Geometry.width())
-                                                              .arg(Box.Geometry.height())));
+                                                              .arg(Box.Geometry.height()).arg(Box.Screen.width()).arg(Box.Screen.height())));
   QVERIFY(Box.Screen.contains(Box.OkGeometry));
   QVERIFY(Box.Geometry.width() <= 600);
+  if (Port.size() > 3) return;
+  // A short message is one line under a title that is read whole, and the
+  // box stands centred over its window, not in the middle of the screen.
+  QCOMPARE(Box.TextLines, 1);
+  QVERIFY(Box.Geometry.width() >= FWindow->fontMetrics().horizontalAdvance(Box.Title) + 100);
+  const QPoint Offset = Box.Geometry.center() - FWindow->frameGeometry().center();
+  QVERIFY2(Offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(Offset.x()).arg(Offset.y())));
 }
 
 void TConsoleStatusTest::DesignedSizeIsTheMinimum() {

@@ -91,6 +91,8 @@ class TConsoleWindowTest : public TWindowBench {
   void CountConversionError_data();
   void CountConversionError();
   void LogIsLiveWhileCommandRuns();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
   void DriverFailureGoesToErrorBox();
   void ExitClosesPortAndEnds();
   void CloseBoxEndsWithoutClosingPort();
@@ -180,7 +182,8 @@ void TConsoleWindowTest::WindowSettings() {
   for (const TControl& Row : kControls) QCOMPARE(Control(Row.Name)->font(), FWindow->font());
   for (const char* Name : kCommandButtons) {
     auto* Button = qobject_cast<QPushButton*>(Control(Name));
-    QVERIFY(!Button->isDefault() && !Button->autoDefault());
+    // None is the window's default: Enter presses only the focused one.
+    QVERIFY(!Button->isDefault());
   }
 
   QPlainTextEdit* Memo = FWindow->MemoMessages;
@@ -470,6 +473,32 @@ void TConsoleWindowTest::LogIsLiveWhileCommandRuns() {
   QTest::qWait(50);
   QCOMPARE(Presses.Count, 0);
   QCOMPARE(LogLines(), Log);
+}
+
+void TConsoleWindowTest::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<int>("Key");
+  QTest::addColumn<int>("Modifiers");
+  QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+  QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TConsoleWindowTest::EnterPressesTheFocusedButton() {
+  QFETCH(int, Key);
+  QFETCH(int, Modifiers);
+  QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+  FWindow->EditComPort->setText(QStringLiteral("2"));
+  FWindow->ButtonComPort->setFocus();
+  auto Press = [&] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
+  };
+  Press();
+  QVERIFY2(FWindow->ButtonStatus->isEnabled(), qPrintable(FWindow->MemoMessages->toPlainText()));
+  // "Init" is held once the port is open: the focus goes on to the next
+  // button in tab order, not into the log, and the keyboard goes on there.
+  QCOMPARE(QApplication::focusWidget(), FWindow->ButtonStatus);
+  Press();
+  QCOMPARE(LogLines().value(0), QStringLiteral("209 : ->STATUS"));
+  QCOMPARE(QApplication::focusWidget(), FWindow->ButtonStatus);
 }
 
 void TConsoleWindowTest::DriverFailureGoesToErrorBox() {

@@ -122,6 +122,27 @@ const TStatusCase kStatus[] = {
        L.CommandEnded();
      },
      "COM2 → /dev/pts/3"},
+    {"JournalStoppedSaysWhyThenStaysMarked",
+     [](TStatusLine& L) {
+       L.JournalStopped("disk full");
+     },
+     "Journal stopped: disk full"},
+    {"JournalStoppedMarkOutlivesTheNextCommands",
+     [](TStatusLine& L) {
+       L.JournalStopped("disk full");
+       L.CommandStarted("Init");
+       L.CommandEnded();
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.CommandEnded();
+     },
+     "No journal · COM2 → /dev/pts/3"},
+    {"JournalStoppedGivesWayToTheRunningCommand",
+     [](TStatusLine& L) {
+       L.JournalStopped("disk full");
+       L.CommandStarted("Status");
+     },
+     "Status: starting"},
 };
 
 class StatusText : public testing::TestWithParam<TStatusCase> {};

@@ -8,11 +8,14 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DeviceFrame.h"
@@ -61,6 +64,20 @@ const TPlace kPlaces[] = {
 const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,       IdButtonStatus,
                                IdButtonUpperTest,     IdButtonLowerTest,  IdButtonUpperDispense,
                                IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge};
+
+// Caption's size in the window's font (Tahoma, 11 pixels), at least MinHeight high.
+SIZE CaptionSize(const wchar_t* Caption, int MinHeight) {
+  const HFONT Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  const HDC Context = CreateCompatibleDC(nullptr);
+  const HGDIOBJ Before = SelectObject(Context, Font);
+  SIZE Size{};
+  GetTextExtentPoint32W(Context, Caption, static_cast<int>(wcslen(Caption)), &Size);
+  SelectObject(Context, Before);
+  DeleteDC(Context);
+  DeleteObject(Font);
+  return {Size.cx, std::max<LONG>(Size.cy, MinHeight)};
+}
 
 std::vector<std::string> LinesOf(const std::wstring& Text) {
   std::vector<std::string> Lines;
@@ -180,10 +197,16 @@ TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
     MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&Frame), 2);
     EXPECT_EQ(Frame.left, Place.Left);
     EXPECT_EQ(Frame.top, Place.Top);
-    EXPECT_EQ(Frame.right - Frame.left, Place.Width);
-    EXPECT_EQ(Frame.bottom - Frame.top, Place.Height);
+    // A label is as large as its caption in the font in use (Wine's stand-in
+    // for Tahoma is wider than the designed sizes allow).
+    const SIZE Size = std::string_view(Place.Name).starts_with("Label") ? CaptionSize(Place.Caption, Place.Height)
+                                                                        : SIZE{Place.Width, Place.Height};
+    EXPECT_EQ(Frame.right - Frame.left, Size.cx);
+    EXPECT_EQ(Frame.bottom - Frame.top, Size.cy);
     EXPECT_EQ(TextOf(Control), Place.Caption);
   }
+  // The narrow port field has no margins of its own: "101" shows whole.
+  EXPECT_EQ(SendMessageW(Item(IdEditComPort), EM_GETMARGINS, 0, 0), 0);
   for (const int Id : kCommandButtons) EXPECT_FALSE(IsWindowEnabled(Item(Id))) << Id;
   for (const int Id : {IdButtonComPort, IdEditComPort, IdMemoMessages, IdEditUpper, IdEditLower})
     EXPECT_TRUE(IsWindowEnabled(Item(Id))) << Id;
@@ -205,6 +228,23 @@ TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
   EXPECT_FALSE(IsWindowEnabled(Item(IdButtonStatus)));
+}
+
+// Enter presses the focused button as Space does; once Init has opened the
+// port and is held, the focus goes on to the next button, not into the log.
+TEST_F(ConsoleWindow, EnterPressesTheFocusedButtonAndInitHandsTheFocusOn) {
+  Type(IdEditComPort, std::to_wstring(DispenserPort()));
+  PostMessageW(Item(IdButtonComPort), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(Item(IdButtonComPort), WM_KEYUP, VK_RETURN, 0xC01C0001);
+  ASSERT_TRUE(WaitUntil([this] { return NotAsPortOpen().empty(); })) << testing::PrintToString(Log());
+  GUITHREADINFO Thread{};
+  Thread.cbSize = sizeof(Thread);
+  EXPECT_TRUE(WaitUntil([&] {
+    return GetGUIThreadInfo(Process.dwThreadId, &Thread) && Thread.hwndFocus == Item(IdButtonStatus);
+  })) << "focus on control " << GetDlgCtrlID(Thread.hwndFocus);
+  PostMessageW(Item(IdButtonStatus), WM_KEYDOWN, VK_RETURN, 0x011C0001);  // the keypad's Enter
+  EXPECT_TRUE(WaitUntil([this] { return !Log().empty() && Log().front() == "209 : ->STATUS"; }))
+      << testing::PrintToString(Log());
 }
 
 TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
