@@ -1,6 +1,7 @@
 #include "Win32OptionAnswer.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "Win32ErrorBox.h"

@@ -6,6 +6,7 @@
 // a PNG file for a picture of the window after Init and Status.
 #include <gtest/gtest.h>
 #include <windows.h>
+
 #include <dlgs.h>
 
 #include <algorithm>
