@@ -32,6 +32,10 @@ foreach(library CLI11::CLI11 nlohmann_json::nlohmann_json)
   set_target_properties(${library} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${kesmar_header_only})
 endforeach()
 
+# Resources: the console's icon, and each program's version and manifest.
+enable_language(RC)
+include(cmake/WindowsResources.cmake)
+
 add_subdirectory(dispenser)
 add_subdirectory(journal)
 add_subdirectory(console/core)
