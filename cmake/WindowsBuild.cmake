@@ -31,6 +31,7 @@ endforeach()
 
 add_subdirectory(dispenser)
 add_subdirectory(journal)
+add_subdirectory(session)
 add_subdirectory(console/core)
 add_subdirectory(console/win32)
 add_subdirectory(cli)
