@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "PortSession.h"
@@ -18,11 +19,13 @@ namespace {
 constexpr unsigned kPort = 6;
 
 // Counts the opens of one device that succeed, by anyone, as the system
-// sees them.
+// sees them. Closes are watched too: the system merges an event into the
+// same one before it, and a close between two opens keeps them apart.
 class TOpenCounter {
  public:
   explicit TOpenCounter(const std::string& Path) : FQueue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (FQueue < 0 || ::inotify_add_watch(FQueue, Path.c_str(), IN_OPEN) < 0) throw std::runtime_error("no inotify");
+    if (FQueue < 0 || ::inotify_add_watch(FQueue, Path.c_str(), IN_OPEN | IN_CLOSE) < 0)
+      throw std::runtime_error("no inotify");
   }
   ~TOpenCounter() { ::close(FQueue); }
   TOpenCounter(const TOpenCounter&) = delete;
@@ -62,9 +65,9 @@ TEST(OpenFailureKept, PortFreedRightAfterTheFailedOpenIsToldAsInUse) {
 
   EXPECT_FALSE(Session.Open());
   ASSERT_FALSE(Holder.has_value()) << "the driver reported no failure";
-  // Root's open reaches the device and the lock refuses it; an ordinary
-  // user's is refused by the exclusive flag before it counts.
-  EXPECT_LE(Opens.Take(), 1) << "the port was opened again to find out why";
+  // The holder's lock file turned the driver away before it opened the
+  // device, whoever runs this; any open now would be one to find out why.
+  EXPECT_EQ(Opens.Take(), 0) << "the port was opened again to find out why";
   const std::string Why = Session.WhyNotOpened();
   EXPECT_TRUE(Why.starts_with(Pty.SlavePath() + " is in use by another program") ||
               Why.starts_with(Pty.SlavePath() + " is taken for exclusive use"))
