@@ -209,7 +209,12 @@ class TBurnIn {
 
   std::vector<TPortProgress> Progress() const {
     std::vector<TPortProgress> All;
-    for (const auto& Port : FPorts) All.push_back(Port->Tally.Progress());
+    for (const auto& Port : FPorts) {
+      All.push_back(Port->Tally.Progress());
+      TPortProgress::TState& State = All.back().State;
+      if (FStopping && State != TPortProgress::TState::Done && State != TPortProgress::TState::NotOpened)
+        State = TPortProgress::TState::Stopping;
+    }
     return All;
   }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -22,6 +24,46 @@ double Seconds(std::chrono::steady_clock::duration Elapsed) {
 
 std::chrono::seconds WholeSeconds(double Seconds) { return std::chrono::seconds(std::llround(Seconds)); }
 
+std::string Decimals(double Value, int Places) {
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%.*f", Places, Value);
+  return Text;
+}
+
+// A port's part of the summary: its name, then "name value" fields, as many
+// to a line as fit in 80 columns and each group on a line of its own, the
+// lines after the first indented.
+class TFieldLines {
+ public:
+  TFieldLines(std::ostream& Out, std::string Port) : FOut(Out), FLine(std::move(Port)) {}
+
+  template <typename TNumber>
+  void Add(const std::string& Name, TNumber Value) {
+    Add(Name + " " + std::to_string(Value));
+  }
+
+  void Add(const std::string& Field) {
+    if (FFields > 0 && FLine.size() + 2 + Field.size() > kColumns) Break();
+    FLine += FLine.empty() ? kIndent + Field : "  " + Field;
+    ++FFields;
+  }
+
+  // Starts a new line for what follows.
+  void Break() {
+    if (FLine.empty()) return;
+    FOut << FLine << "\n";
+    FLine.clear();
+    FFields = 0;
+  }
+
+ private:
+  static constexpr size_t kColumns = 79;
+  static constexpr const char* kIndent = "       ";
+  std::ostream& FOut;
+  std::string FLine;
+  unsigned FFields = 0;
+};
+
 }  // namespace
 
 std::string SequenceText(const std::vector<TCommandWord>& Sequence) {
@@ -31,42 +73,47 @@ std::string SequenceText(const std::vector<TCommandWord>& Sequence) {
 }
 
 void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
-  char Line[512];
-  Out << "Burn-in of " << Report.Ports.size() << (Report.Ports.size() == 1 ? " port" : " ports") << ", sequence \""
-      << SequenceText(Report.Plan.Sequence) << "\", "
+  Out << "Burn-in of " << Report.Ports.size() << (Report.Ports.size() == 1 ? " port" : " ports") << " in "
       << ClockText(std::chrono::duration_cast<std::chrono::seconds>(Report.Elapsed))
-      << (Report.Interrupted ? ", stopped by Ctrl+C" : "") << "\n";
-  std::snprintf(Line, sizeof Line, "%-6s %7s %9s %9s %9s %9s %9s %9s %7s %9s %8s %11s %10s %8s %7s %8s\n", "port",
-                "cycles", "commands", "succeeded", "dev-error", "no-reply", "short", "port-fail", "asked", "dispensed",
-                "rejected", "meaningless", "median ms", "p99 ms", "outages", "lost s");
-  Out << Line;
+      << (Report.Interrupted ? ", stopped by Ctrl+C" : "") << "\nsequence \"" << SequenceText(Report.Plan.Sequence)
+      << "\"\n";
   for (const TPortSummary& Port : Report.Ports) {
-    const std::string Name = "COM" + std::to_string(Port.Port);
+    TFieldLines Lines(Out, "COM" + std::to_string(Port.Port));
     if (!Port.Opened) {
-      Out << Name << "   not opened: " << Port.NotOpenedReason;
+      std::string Reason = "not opened: " + Port.NotOpenedReason;
       if (Port.FailedOpens > 0)
-        Out << "; looked for it " << Port.FailedOpens << " more times in " << ClockText(WholeSeconds(Port.SecondsLost));
-      Out << "\n";
-      continue;
+        Reason += "; looked for it " + std::to_string(Port.FailedOpens) + " more times in " +
+                  ClockText(WholeSeconds(Port.SecondsLost));
+      Lines.Add(Reason);
+    } else {
+      Lines.Add("cycles", Port.CyclesDone);
+      Lines.Add("commands", Port.Commands);
+      Lines.Add("succeeded", Port.Succeeded);
+      Lines.Break();
+      for (TOutcome Kind : kFailureKinds) Lines.Add(OutcomeName(Kind), FailedOf(Port, Kind));
+      Lines.Break();
+      Lines.Add("notes_asked", Port.NotesAsked);
+      Lines.Add("dispensed", Port.Dispensed);
+      Lines.Add("rejected", Port.Rejected);
+      Lines.Add("meaningless_replies", Port.MeaninglessReplies);
+      Lines.Break();
+      Lines.Add("exchange_ms median " + Decimals(Port.MedianMs, 2) + " p99 " + Decimals(Port.P99Ms, 2));
+      Lines.Break();
+      Lines.Add("outages", Port.Outages);
+      Lines.Add("seconds_lost " + Decimals(Port.SecondsLost, 1));
+      Lines.Add("failed_opens", Port.FailedOpens);
+      std::string Causes = "error_causes";
+      if (Port.Causes.empty()) Causes += " none";
+      for (const TCauseCount& Cause : Port.Causes)
+        Causes += " " + std::to_string(Cause.Code) + " \"" + Cause.Text + "\" x" + std::to_string(Cause.Count);
+      Lines.Break();
+      Lines.Add(Causes);
     }
-    std::snprintf(Line, sizeof Line,
-                  "%-6s %7llu %9llu %9llu %9llu %9llu %9llu %9llu %7ld %9ld %8ld %11llu %10.2f %8.2f %7llu %8.1f\n",
-                  Name.c_str(), static_cast<unsigned long long>(Port.CyclesDone),
-                  static_cast<unsigned long long>(Port.Commands), static_cast<unsigned long long>(Port.Succeeded),
-                  static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[0])),
-                  static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[1])),
-                  static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[2])),
-                  static_cast<unsigned long long>(FailedOf(Port, kFailureKinds[3])), Port.NotesAsked, Port.Dispensed,
-                  Port.Rejected, static_cast<unsigned long long>(Port.MeaninglessReplies), Port.MedianMs, Port.P99Ms,
-                  static_cast<unsigned long long>(Port.Outages), Port.SecondsLost);
-    Out << Line;
-  }
-  for (const TPortSummary& Port : Report.Ports) {
-    if (Port.Causes.empty() && Port.Journal.empty()) continue;
-    Out << "COM" << Port.Port << " error causes:";
-    if (Port.Causes.empty()) Out << " none";
-    for (const TCauseCount& Cause : Port.Causes) Out << "  " << Cause.Code << " \"" << Cause.Text << "\" x" << Cause.Count;
-    Out << "\n  journal: " << Port.Journal << "\n";
+    if (!Port.Journal.empty()) {
+      Lines.Break();
+      Lines.Add("journal " + Port.Journal);
+    }
+    Lines.Break();
   }
   Out << std::flush;
 }

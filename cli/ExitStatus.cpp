@@ -1,5 +1,7 @@
 #include "ExitStatus.h"
 
+#include <string>
+
 namespace {
 
 int Gravity(int Status) {
@@ -23,6 +25,18 @@ int ExitStatusOf(TOutcome Outcome) {
     case TOutcome::Stopped: return ExitStatus::kInterrupted;
   }
   return ExitStatus::kExchangeFailed;
+}
+
+std::string OutcomesHelp() {
+  constexpr TOutcome kAll[] = {TOutcome::Good,       TOutcome::DeviceError, TOutcome::NoReply,
+                               TOutcome::ShortReply, TOutcome::PortFailure, TOutcome::Stopped};
+  std::string Text = "Outcomes (a command's \"outcome\" with --json; a burn-in counts the failed ones):\n";
+  for (TOutcome Outcome : kAll) {
+    std::string Name = OutcomeName(Outcome);
+    Name.resize(14, ' ');
+    Text += "  " + Name + OutcomeDescription(Outcome) + " (exit " + std::to_string(ExitStatusOf(Outcome)) + ")\n";
+  }
+  return Text;
 }
 
 int Graver(int First, int Second) { return Gravity(Second) > Gravity(First) ? Second : First; }

@@ -1,5 +1,7 @@
 #pragma once
 // The exit statuses a script can branch on; --help and the manual list them.
+#include <string>
+
 #include "CommandRecord.h"
 
 namespace ExitStatus {
@@ -18,3 +20,6 @@ int Graver(int First, int Second);
 
 // The exit status lines for --help and the manual.
 const char* ExitStatusHelp();
+// Every outcome's name, as --json and the burn-in summary write it, with
+// its meaning and exit status, for --help.
+std::string OutcomesHelp();

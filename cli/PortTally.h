@@ -13,7 +13,8 @@
 // The state of a port for its progress line.
 struct TPortProgress {
   unsigned Port = 0;
-  enum class TState { Starting, Running, NotOpened, Gone, Done } State = TState::Starting;
+  // Stopping: the whole run is ending and this port has not finished yet.
+  enum class TState { Starting, Running, NotOpened, Gone, Stopping, Done } State = TState::Starting;
   uint64_t Cycle = 0;            // the cycle that runs (or ran last)
   uint64_t CyclesDone = 0;
   uint64_t Succeeded = 0;

@@ -9,7 +9,7 @@
 #include "ComPortName.h"
 #include "ExitStatus.h"
 #include "PortDiagnosis.h"
-#include "PortTable.h"
+#include "PortsListing.h"
 #include "PortsReport.h"
 #include "SerialDevices.h"
 
@@ -40,48 +40,50 @@ unsigned FreePortNumber(const std::vector<unsigned>& Mapped) {
   return 0;
 }
 
+// How to reach an unmapped device: a serial port of the machine is already
+// its COM number; any other device gets the link that maps it.
+std::string Advice(const TSerialDeviceName& Device, const std::vector<unsigned>& Mapped, unsigned Free,
+                   const std::string& Directory) {
+  if (Device.Device.starts_with("/dev/ttyS") && Device.ById.empty()) {
+    const std::string Number = Device.Device.substr(9);
+    if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit) &&
+        std::find(Mapped.begin(), Mapped.end(), std::stoul(Number) + 1) == Mapped.end())
+      return "is COM" + std::to_string(std::stoul(Number) + 1) + " without a map entry";
+  }
+  if (Free == 0 || Directory.empty()) return "";
+  const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
+  return "map it as COM" + std::to_string(Free) + ": mkdir -p " + Directory + " && ln -s " + Name + " " +
+         ComPortMapEntry(Directory, Free);
+}
+
 }  // namespace
 
 const char kPortsSummary[] = "List the COM port map and the machine's serial devices, or say why one port will not open.";
 
-int PrintPorts(std::ostream& Out) {
+int PrintPorts(std::ostream& Out, bool Json) {
+  TPortsListing Listing(Out, Json);
   const std::string Directory = ComPortMapDirectory();
   const std::vector<unsigned> Mapped = MappedPorts(Directory);
-  Out << "COM port map: " << (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory) << "\n";
+  Listing.Heading(
+      "COM port map: " + (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory), Directory);
   std::set<std::string> Reached;
-  if (Mapped.empty()) {
-    Out << "  no port is mapped\n";
-  } else {
-    PrintPortTableHeader(Out);
-  }
+  if (Mapped.empty()) Listing.Nothing("no port is mapped");
   for (unsigned Port : Mapped) {
     const TPortDiagnosis Diagnosis = DiagnosePort(Port);
     if (!Diagnosis.Device.empty()) Reached.insert(Diagnosis.Device);
-    PrintPortLine(Diagnosis, Out);
+    Listing.Port(Diagnosis);
   }
 
-  Out << "\nSerial devices no COM number maps:\n";
+  Listing.UnmappedHeading();
   const unsigned Free = FreePortNumber(Mapped);
   bool Any = false;
   for (const TSerialDeviceName& Device : ListSerialDevices()) {
     if (Reached.count(Device.Device)) continue;
     Any = true;
     const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
-    Out << "  " << Name << (Device.ById.empty() ? "" : " (" + Device.Device + ")") << "\n";
-    if (Device.Device.starts_with("/dev/ttyS") && Device.ById.empty()) {
-      const std::string Number = Device.Device.substr(9);
-      if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit) &&
-          std::find(Mapped.begin(), Mapped.end(), std::stoul(Number) + 1) == Mapped.end()) {
-        Out << "    is COM" << std::stoul(Number) + 1 << " without a map entry\n";
-        continue;
-      }
-    }
-    if (Free != 0 && !Directory.empty())
-      Out << "    map it as COM" << Free << ": mkdir -p " << Directory << " && ln -s " << Name << " "
-          << ComPortMapEntry(Directory, Free) << "\n";
+    Listing.Unmapped(Name, Device.Device, Advice(Device, Mapped, Free, Directory));
   }
-  if (!Any) Out << "  none\n";
-  Out << std::flush;
+  if (!Any) Listing.Nothing("none");
+  Listing.End();
   return ExitStatus::kGood;
 }
-

@@ -10,7 +10,7 @@
 #include "ComPortName.h"
 #include "ExitStatus.h"
 #include "PortDiagnosis.h"
-#include "PortTable.h"
+#include "PortsListing.h"
 #include "PortsReport.h"
 #include "WindowsText.h"
 
@@ -55,21 +55,18 @@ void AddDosDevicePorts(TComPorts& Ports) {
 
 const char kPortsSummary[] = "List the COM ports of this machine, or say why one will not open.";
 
-int PrintPorts(std::ostream& Out) {
+int PrintPorts(std::ostream& Out, bool Json) {
   TComPorts Ports;
   AddRegisteredPorts(Ports);
   AddDosDevicePorts(Ports);
-  Out << "COM ports of this machine:\n";
-  if (Ports.empty()) {
-    Out << "  none; plug the adapter in and look for it in Device Manager\n" << std::flush;
-    return ExitStatus::kGood;
-  }
-  PrintPortTableHeader(Out);
+  TPortsListing Listing(Out, Json);
+  Listing.Heading("COM ports of this machine:", "");
+  if (Ports.empty()) Listing.Nothing("none; plug the adapter in and look for it in Device Manager");
   for (const auto& [Number, Device] : Ports) {
     TPortDiagnosis Diagnosis = DiagnosePort(Number);
     if (Diagnosis.Device.empty()) Diagnosis.Device = Device;
-    PrintPortLine(Diagnosis, Out);
+    Listing.Port(Diagnosis);
   }
-  Out << std::flush;
+  Listing.End();
   return ExitStatus::kGood;
 }

@@ -5,9 +5,9 @@
 
 // What `ports` lists on this system, for --help.
 extern const char kPortsSummary[];
-// Prints the system's ports (on Linux the map and the unmapped devices);
-// the exit status (always good).
-int PrintPorts(std::ostream& Out);
+// Prints the system's ports (on Linux the map and the unmapped devices), as
+// a table or as one JSON object; the exit status (always good).
+int PrintPorts(std::ostream& Out, bool Json);
 // Opens port N as the driver would and says plainly why it cannot; good
 // when it opens, the port status otherwise.
 int CheckPort(unsigned Port, std::ostream& Out);

@@ -43,13 +43,15 @@ std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, sec
   std::string Line = "COM" + std::to_string(Port.Port) + "  ";
   if (Port.State == TPortProgress::TState::NotOpened)
     return Line + (Colour ? kRed : "") + "not opened: " + Port.Step + (Colour ? kPlain : "");
-  Line += "cycle " + std::to_string(Port.Cycle);
+  // A finished port shows the cycles it completed, the figure of the summary.
+  Line += "cycle " + std::to_string(Port.State == TPortProgress::TState::Done ? Port.CyclesDone : Port.Cycle);
   if (Plan.Cycles) Line.append("/").append(std::to_string(*Plan.Cycles));
   Line += "  ok " + std::to_string(Port.Succeeded) + "  ";
   const std::string Failed = "failed " + std::to_string(Port.Failed);
   Line += Colour && Port.Failed > 0 ? kRed + Failed + kPlain : Failed;
   Line += "  elapsed " + ClockText(Elapsed);
   if (Port.State == TPortProgress::TState::Done) return Line + "  done";
+  if (Port.State == TPortProgress::TState::Stopping) return Line + "  stopping";
   if (Port.State == TPortProgress::TState::Gone)
     return Line + "  " + (Colour ? kRed : "") + "device gone since " + Port.Step + (Colour ? kPlain : "");
   return Line + "  left " + TimeLeft(Port, Plan, Elapsed) + "  now " + (Port.Step.empty() ? "opening" : Port.Step);

@@ -21,6 +21,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   TJournal Journal(TJournal::DefaultFolder(),
                    [&Err](const std::string& Why) { Err << kProgramName << ": the journal stopped: " << Why << std::endl; });
   Journal.Note(kProgramVersion);
+  if (Journal.Writing()) Err << kProgramName << ": journal " << Journal.Path().string() << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
   TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,
                        [&Output](const TLogReport& Report) { Output->Line(Report); });

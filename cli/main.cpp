@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   PrepareTerminal();
   CLI::App App{"Runs Tovrin Kesmar dispenser commands on a serial port, as the console's buttons do.", kProgramName};
   App.set_version_flag("--version", kProgramVersion);
-  App.footer(CommandWordsHelp() + "\n" + ExitStatusHelp() +
+  App.footer(CommandWordsHelp() + "\n" + ExitStatusHelp() + "\n" + OutcomesHelp() +
              "\nExample:\n  kesmar-cli --com 2 status test-upper \"dispense-upper 5\"\n");
 
   TValueOptions Values;
@@ -69,10 +69,13 @@ int main(int argc, char** argv) {
   BurnInCommand->add_flag("--json", BurnIn.Json, "the summary as one JSON object");
   BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port at once,\n"
                         "cutting short the exchanges that run, and prints the summary; a second Ctrl+C ends at once\n"
-                        "with the summary so far. A port without its device looks for it again every second.");
+                        "with the summary so far. A port without its device looks for it again every second.\n\n" +
+                        OutcomesHelp());
 
   unsigned CheckNumber = 0;
+  bool PortsJson = false;
   CLI::App* PortsCommand = App.add_subcommand("ports", kPortsSummary);
+  PortsCommand->add_flag("--json", PortsJson, "the list as one JSON object");
   Values.Number(*PortsCommand, "--check", CheckNumber, "open port N (1-255) as the driver would and say why it cannot",
                 1, 255, "the number of the COM port to check");
 
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
     return UsageError(Mistake.what());
   }
   InstallInterruptHandler(std::string(kProgramName) + ": interrupted again, ending at once\n");
-  if (PortsCommand->parsed()) return CheckNumber ? CheckPort(CheckNumber, std::cout) : PrintPorts(std::cout);
+  if (PortsCommand->parsed()) return CheckNumber ? CheckPort(CheckNumber, std::cout) : PrintPorts(std::cout, PortsJson);
   if (BurnInCommand->parsed()) return RunBurnIn(BurnIn, std::cout, std::cerr);
   return RunCommands(Commands, std::cout, std::cerr);
 }

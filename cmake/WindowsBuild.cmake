@@ -3,10 +3,13 @@
 # (scripts/wine-run.sh; scripts/test-windows.sh runs the whole stage).
 
 # GoogleTest from the sources Debian ships, built for Windows alongside (it
-# names its targets GTest::gtest and GTest::gtest_main itself).
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# names its targets GTest::gtest and GTest::gtest_main itself). A build for
+# the ZIP alone (BUILD_TESTING off) needs neither it nor the tests.
+if(BUILD_TESTING)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
 
 # Linux programs the Wine tests need beside the Windows ones (the virtual
 # dispenser, its port host, the command line's test driver): a Linux build
@@ -36,8 +39,10 @@ add_subdirectory(console/core)
 add_subdirectory(console/win32)
 add_subdirectory(cli)
 add_subdirectory(simulator)
-add_subdirectory(bench)
-add_subdirectory(tests/support)
-add_subdirectory(tests/driver)
-add_subdirectory(tests/windows)
+if(BUILD_TESTING)
+  add_subdirectory(bench)
+  add_subdirectory(tests/support)
+  add_subdirectory(tests/driver)
+  add_subdirectory(tests/windows)
+endif()
 add_subdirectory(packaging/windows)

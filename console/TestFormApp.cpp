@@ -11,6 +11,7 @@
 
 #include "ErrorBox.h"
 #include "JournalMenu.h"
+#include "KesmarVersion.h"
 #include "LogLine.h"
 #include "StatusLine.h"
 #include "WindowIcon.h"

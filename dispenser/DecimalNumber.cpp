@@ -15,7 +15,9 @@ int64_t DecimalNumber(std::string_view Text, int64_t Low, int64_t High) {
   const bool Signed = !Number.empty() && (Number.front() == '+' || Number.front() == '-');
   const bool Negative = Signed && Number.front() == '-';
   const std::string_view Digits = Number.substr(Signed ? 1 : 0);
-  const auto Quoted = "'" + std::string(Text) + "'";
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) at -O3 on "'" + text.
+  std::string Quoted(1, '\'');
+  Quoted.append(Text).push_back('\'');
   if (Digits.empty() || Digits.find_first_not_of("0123456789") != std::string_view::npos)
     throw TBadNumber(Quoted + " is not a whole decimal number");
   const auto OutOfRange = [&] {

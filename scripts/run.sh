@@ -4,7 +4,7 @@
 # kesmar-sim as COM N (default 2, the port field's default), runs
 # kesmar-console, and stops the simulator when the console ends.
 #   bash scripts/run.sh [N]
-# kesmar-cli is built too, for the command-line examples of the README.
+# kesmar-cli is built too, for the examples of docs/command-line.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/virtual-dispenser.sh
@@ -12,8 +12,10 @@ source scripts/virtual-dispenser.sh
 com=${1:-2}
 bash scripts/install-deps.sh run
 build=build-run
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target kesmar-console kesmar-sim kesmar-cli
+# The run preset (CMakePresets.json): Release without the tests, in build-run,
+# building the console, kesmar-sim and kesmar-cli.
+cmake --preset run >/dev/null
+cmake --build --preset run
 
 trap stop_virtual_dispenser EXIT
 start_virtual_dispenser "$build/simulator/kesmar-sim" "$com"

@@ -11,17 +11,17 @@ scripts/install-deps.sh
 
 linux=${KESMAR_LINUX_BUILD:-build}
 windows=build-windows
-[ -f "$linux/CMakeCache.txt" ] || cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ -f "$linux/CMakeCache.txt" ] || cmake --preset default -B "$linux"
 cmake --build "$linux" --target kesmar-wine-ports kesmar-sim kesmar_cli_wine_tests
 
-cmake -S . -B "$windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_LINUX_BUILD="$PWD/$linux"
-cmake --build "$windows"
+# The windows preset (CMakePresets.json): mingw-w64, RelWithDebInfo, in build-windows.
+cmake --preset windows -DKESMAR_LINUX_BUILD="$PWD/$linux"
+cmake --build --preset windows
 
 # The same prefix the tests name (cmake/WindowsBuild.cmake); one Wine server
 # for the whole stage, stopped at the end whatever happens.
 export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all
 trap 'wineserver -k 15 2>/dev/null || true' EXIT
-ctest --test-dir "$windows" --output-on-failure --timeout 600
+ctest --preset windows
 # The ZIP that goes to Windows machines.
 cmake --build "$windows" --target package

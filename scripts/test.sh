@@ -27,28 +27,24 @@ trap print_timings EXIT
 
 stage "packages" scripts/install-deps.sh
 
+# Each build tree is a preset of CMakePresets.json (default: build,
+# sanitize: build-sanitize, fuzz: build-fuzz).
 run_suite() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir"
-  ctest --test-dir "$dir" --output-on-failure --timeout 300
+  local preset=$1
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
 }
 
-stage "build and tests" run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "build and tests" run_suite default
 # As root, the suites of opening, exclusivity and permissions once more as an
 # ordinary user, who meets the exclusive flag and the permission bits.
 if [ "$(id -u)" -eq 0 ]; then stage "as an ordinary user" scripts/test-unprivileged.sh build; fi
-stage "sanitizers" run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESMAR_SANITIZE=ON
+stage "sanitizers" run_suite sanitize
 
 # The Windows build under Wine, reusing the first build's port host.
 stage "Windows under Wine" env KESMAR_LINUX_BUILD=build scripts/test-windows.sh
 
 # Each libFuzzer target for KESMAR_FUZZ_SECONDS (15 s) from the seed corpus;
 # the two builds above replay the corpus itself.
-fuzz() {
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESMAR_FUZZ=ON -DKESMAR_CONSOLE=OFF
-  cmake --build build-fuzz --target kesmar_fuzz_driver_stream kesmar_fuzz_device_host_bytes
-  ctest --test-dir build-fuzz -L fuzz --output-on-failure
-}
-stage "fuzzing" fuzz
+stage "fuzzing" run_suite fuzz

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "ComPortMap.h"
+#include "KesmarVersion.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "SimOptions.h"

@@ -1,5 +1,7 @@
 #include "ConsoleOptions.h"
 
+#include "KesmarVersion.h"
+
 std::string ConsoleHelp(const TWindowLibraryHelp& Library) {
   return std::string("Usage: kesmar-console [--help | --version]") + Library.Options +
          "\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "JournalMenu.h"
+#include "KesmarVersion.h"
 #include "LogLine.h"
 #include "StatusLine.h"
 #include "StopQuestion.h"

@@ -66,4 +66,16 @@ TEST(Progress, TimeLeftFromTheDurationOrTheCyclesDoneSoFar) {
   EXPECT_EQ(ProgressLine(Port, Plan, seconds(1), false), "COM2  not opened: the device is gone");
 }
 
+// Stopped in the middle of its third cycle: while it finishes it says so, and
+// its last line counts the cycles the summary counts, not the one cut short.
+TEST(Progress, AStoppedPortSaysStoppingThenShowsTheCyclesItCompleted) {
+  TBurnInPlan Plan;
+  Plan.Cycles = 10;
+  TPortProgress Port{.Port = 2, .State = TPortProgress::TState::Stopping, .Cycle = 3, .CyclesDone = 2,
+                     .Succeeded = 5, .Failed = 0, .Step = "status"};
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), false), "COM2  cycle 3/10  ok 5  failed 0  elapsed 0:20  stopping");
+  Port.State = TPortProgress::TState::Done;
+  EXPECT_EQ(ProgressLine(Port, Plan, seconds(21), false), "COM2  cycle 2/10  ok 5  failed 0  elapsed 0:21  done");
+}
+
 }  // namespace

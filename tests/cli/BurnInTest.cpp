@@ -1,8 +1,10 @@
 // kesmar-cli burn-in against several kesmar-sim programs at once: the summary
 // against each simulator's own counts, and Ctrl+C.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -151,10 +153,12 @@ TEST_F(CliTest, BurnInTableNamesAPortThatWouldNotOpenAndTheOthersRun) {
   EXPECT_EQ(Run.Status, 4);
   const std::vector<std::string> Lines = Run.OutLines();
   ASSERT_GE(Lines.size(), 4u) << Run.Out;
-  EXPECT_EQ(Lines[0].rfind("Burn-in of 2 ports, sequence \"purge\"", 0), 0u) << Lines[0];
-  EXPECT_EQ(Lines[2].rfind("COM17 ", 0), 0u);
-  EXPECT_NE(Lines[2].find(" 2         2         2 "), std::string::npos) << "cycles, commands, succeeded: " << Lines[2];
-  EXPECT_EQ(Lines[3].rfind("COM202   not opened: ", 0), 0u) << Lines[3];
+  EXPECT_EQ(Lines[0].rfind("Burn-in of 2 ports in ", 0), 0u) << Lines[0];
+  EXPECT_EQ(Lines[1], "sequence \"purge\"");
+  EXPECT_EQ(Lines[2], "COM17  cycles 2  commands 2  succeeded 2") << Run.Out;
+  const auto NotOpened = std::find_if(Lines.begin(), Lines.end(),
+                                      [](const std::string& Line) { return Line.starts_with("COM202  not opened: "); });
+  EXPECT_NE(NotOpened, Lines.end()) << Run.Out;
   // Without a terminal the progress comes as plain lines, with no redrawing.
   EXPECT_EQ(Run.Err.find('\033'), std::string::npos);
   EXPECT_NE(Run.Err.find("COM17  cycle 2/2  ok 2  failed 0"), std::string::npos) << Run.Err;

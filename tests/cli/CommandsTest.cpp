@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "CliFixture.h"
@@ -92,6 +94,23 @@ TEST_F(CliTest, AFailedExchangeOutranksALaterDeviceErrorInTheExitStatus) {
   const TCliRun Run = RunCli({"--com", kCom, "--keep-going", "status", "test-upper"});
   EXPECT_EQ(Run.Status, 3) << Run.Out;
   EXPECT_EQ(Run.OutLines().back(), "129 : Error couse: Upper Cassette is not recognized");
+}
+
+// The run's journal holds what standard output showed, and standard error
+// says where it is.
+TEST_F(CliTest, AOnePortRunSaysWhereItsJournalIs) {
+  StartSim(kPort);
+  const TCliRun Run = RunCli({"--com", kCom, "status"});
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  const std::smatch Said = [&Run] {
+    std::smatch Match;
+    std::regex_search(Run.Err, Match, std::regex("kesmar-cli(\\.exe)?: journal (.+\\.log)\r?\n"));
+    return Match;
+  }();
+  ASSERT_EQ(Said.size(), 3u) << Run.Err;
+  std::ifstream File(HostPath(Said[2].str()));
+  const std::string Journal{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_NE(Journal.find("110 : Error couse: Good"), std::string::npos) << Said[2] << ":\n" << Journal;
 }
 
 // ---- JSON Lines ---------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "CliFixture.h"
 #include "DeviceLockFile.h"
@@ -78,6 +80,25 @@ TEST_F(Ports, TheListShowsEachMappedPortWithWhatStandsInItsWay) {
   EXPECT_TRUE(LineOf("COM23 ").ends_with(" yes     yes       no")) << Run.Out;
   EXPECT_TRUE(Holds(Run.Out, "not a serial device")) << Run.Out;
   EXPECT_TRUE(Holds(Run.Out, "Serial devices no COM number maps:")) << Run.Out;
+}
+
+TEST_F(Ports, TheListAsJsonHoldsWhatTheTableShows) {
+  const TCliRun Run = RunCli({"ports", "--json"});
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  const nlohmann::json List = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(List.at("map"), Home.PortsDirectory());
+  std::map<unsigned, nlohmann::json> ByPort;
+  for (const nlohmann::json& Port : List.at("ports")) ByPort[Port.at("port").get<unsigned>()] = Port;
+  ASSERT_EQ(ByPort.size(), 4u) << Run.Out;
+  EXPECT_EQ(ByPort[21].at("exists"), false);
+  EXPECT_TRUE(Holds(ByPort[21].at("reason"), "does not exist")) << Run.Out;
+  EXPECT_EQ(ByPort[22].at("busy"), true);
+  EXPECT_TRUE(Holds(ByPort[22].at("holder"), Pid)) << Run.Out;
+  EXPECT_EQ(ByPort[23].at("device"), FreeDevice);
+  EXPECT_EQ(ByPort[23].at("may_open"), true);
+  EXPECT_EQ(ByPort[23].at("busy"), false);
+  EXPECT_EQ(ByPort[24].at("may_open"), false);
+  EXPECT_TRUE(List.at("unmapped").is_array()) << Run.Out;
 }
 
 TEST_F(Ports, ACommandOnABusyPortSaysWhoHoldsIt) {

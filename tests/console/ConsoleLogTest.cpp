@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "Catchers.h"
+#include "KesmarVersion.h"
 #include "WindowBench.h"
 
 extern char** environ;

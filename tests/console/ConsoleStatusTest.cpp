@@ -19,6 +19,7 @@
 
 #include "Catchers.h"
 #include "ErrorBox.h"
+#include "KesmarVersion.h"
 #include "LineDispenser.h"
 #include "PtyDispenserHost.h"
 #include "TemporaryConfigHome.h"

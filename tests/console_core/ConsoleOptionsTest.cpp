@@ -8,6 +8,7 @@
 
 #include "ConsoleOptions.h"
 #include "ExecutableStem.h"
+#include "KesmarVersion.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The virtual line keeps the read contract of the machine's serial ports;
-// every timing test of the driver rests on it.
+// every timing test of the driver rests on it. The serial contract
+// (tests/serial_contract) holds it to the same cases as the real ports; here,
+// what only virtual time can show exactly and what only this line has.
 #include <gtest/gtest.h>
 
 #include "DriverBench.h"
@@ -26,14 +28,10 @@ struct TReadCase {
 };
 
 const TReadCase kReads[] = {
-    {"NothingComes", {}, 0ms, 5, {}, 400ms},
     {"AllWaitingAtTheStart", {{0ms, {1, 2, 3, 4, 5}}}, 100ms, 5, {1, 2, 3, 4, 5}, 100ms},
     {"WaitingBytesCountAsComeAtTheStart", {{0ms, {1, 2}}}, 100ms, 5, {1, 2}, 400ms},
-    {"EndsWhenTheCountHasCome", {{50ms, {1, 2, 3}}, {120ms, {4, 5, 6}}}, 0ms, 5, {1, 2, 3, 4, 5}, 120ms},
-    {"IntervalAfterTheLastByte", {{50ms, {1}}}, 0ms, 5, {1}, 350ms},
     {"GapOverTheIntervalEndsTheRead", {{10ms, {1}}, {311ms, {2}}}, 0ms, 5, {1}, 310ms},
     {"GapOfExactlyTheInterval", {{10ms, {1}}, {310ms, {2}}}, 0ms, 5, {1, 2}, 400ms},
-    {"TotalEndsATrickle", {{100ms, {1}}, {300ms, {2}}, {500ms, {3}}}, 0ms, 5, {1, 2}, 400ms},
     {"LaterDeliveryArrivingEarlierComesFirst", {{200ms, {2}}, {100ms, {1}}}, 0ms, 2, {1, 2}, 200ms},
     {"FailedReadWaitsOutTheTotalFirst", {}, 100ms, 5, {}, 500ms, true},
 };
@@ -116,18 +114,14 @@ TEST(VirtualLine, InjectedFaultsHitTheNextCallsOnly) {
   EXPECT_EQ(written, 3u);
 }
 
-TEST(VirtualLine, OpensExclusively) {
+TEST(VirtualLine, TellsTheNameItWasOpenedBy) {
   TVirtualLine line;
   const auto first = line.Open("Com4:");
   ASSERT_NE(first, TSerialService::kInvalidHandle);
-  EXPECT_EQ(line.Open("Com4:"), TSerialService::kInvalidHandle);
   EXPECT_EQ(line.OpenedName(), "Com4:");
   line.Close(first);
-  const auto second = line.Open("Com5:");
-  EXPECT_NE(second, TSerialService::kInvalidHandle);
-  uint32_t waiting = 0;
-  EXPECT_FALSE(line.ClearErrors(first, waiting));  // a closed handle serves nothing
-  EXPECT_TRUE(line.ClearErrors(second, waiting));
+  EXPECT_NE(line.Open("Com5:"), TSerialService::kInvalidHandle);
+  EXPECT_EQ(line.OpenedName(), "Com5:");
 }
 
 TEST(VirtualLine, WallClockIsADateInDaysToTheMillisecond) {

@@ -62,6 +62,9 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 
 [ -f "$root/usr/share/doc/tovrin-kesmar/copyright" ] || fail "copyright file is missing"
 [ -f "$root/usr/share/doc/tovrin-kesmar/changelog.gz" ] || fail "changelog is missing"
+for guide in console port-map virtual-dispenser command-line; do
+  zcat "$root/usr/share/doc/tovrin-kesmar/$guide.md.gz" | grep -q "^# " || fail "the guide $guide.md.gz is missing or empty"
+done
 
 "$root/usr/bin/kesmar-sim" --help >"$scratch/help.txt" 2>&1 || fail "unpacked kesmar-sim --help failed"
 grep -q . "$scratch/help.txt" || fail "kesmar-sim --help printed nothing"

@@ -7,7 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <stdexcept>
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -25,11 +26,13 @@ int Remaining(TSteady::time_point Deadline) {
 
 TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::string>& Arguments, int ErrorTo) {
   int Out[2], Err[2];
-  if (::pipe2(Out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(Out, O_CLOEXEC) != 0)
+    throw std::system_error(errno, std::generic_category(), "no pipe for the output of " + Program);
   if (::pipe2(Err, O_CLOEXEC) != 0) {
+    const int Error = errno;
     ::close(Out[0]);
     ::close(Out[1]);
-    throw std::runtime_error("pipe");
+    throw std::system_error(Error, std::generic_category(), "no pipe for the error output of " + Program);
   }
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
@@ -44,7 +47,8 @@ TChildProcess::TChildProcess(const std::string& Program, const std::vector<std::
   ::close(Err[1]);
   FOut = Out[0];
   FErr = Err[0];
-  if (Result != 0) throw std::runtime_error("cannot start " + Program);
+  // posix_spawn returns its error rather than setting errno.
+  if (Result != 0) throw std::system_error(Result, std::generic_category(), "cannot start " + Program);
 }
 
 TChildProcess::~TChildProcess() {
@@ -62,7 +66,9 @@ void TChildProcess::CloseOutput() {
 }
 
 void TChildProcess::ShrinkOutputPipe() {
-  if (::fcntl(FOut, F_SETPIPE_SZ, 4096) < 0) throw std::runtime_error("F_SETPIPE_SZ");
+  if (::fcntl(FOut, F_SETPIPE_SZ, 4096) < 0)
+    throw std::system_error(errno, std::generic_category(),
+                            "the output pipe of process " + std::to_string(FPid) + " cannot be shrunk to 4096 bytes");
 }
 
 namespace {

@@ -3,17 +3,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
+#include <system_error>
 
 TLockFileKeeper::TLockFileKeeper(std::string LockFile)
     : FLockFile(std::move(LockFile)), FProcess("/bin/sleep", {"600"}), FPid(FProcess.Pid()) {
+  errno = 0;
   std::ofstream File(FLockFile);
   File << LockFileText(FPid);
-  if (!File.flush()) throw std::runtime_error("cannot write " + FLockFile);
+  // The stream keeps the system's reason for a failed open or write in errno.
+  if (!File.flush()) throw std::system_error(errno, std::generic_category(), "cannot write the lock file " + FLockFile);
 }
 
 TLockFileKeeper::~TLockFileKeeper() {

@@ -2,15 +2,17 @@
 
 #include <unistd.h>
 
-#include <stdexcept>
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 TTemporaryFolder::TTemporaryFolder() {
   const std::string Pattern = (std::filesystem::temp_directory_path() / "kesmar-XXXXXX").string();
   std::vector<char> Name(Pattern.begin(), Pattern.end());
   Name.push_back('\0');
-  if (::mkdtemp(Name.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  if (::mkdtemp(Name.data()) == nullptr)
+    throw std::system_error(errno, std::generic_category(), "no temporary folder made from " + Pattern);
   FPath = Name.data();
 }
 

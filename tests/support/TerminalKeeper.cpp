@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -33,11 +34,15 @@ namespace {
 TTerminalKeeper::TTerminalKeeper(const std::string& Device) {
   const int Slave = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   int Ready[2] = {-1, -1};
-  if (Slave < 0 || ::pipe2(Ready, O_CLOEXEC) != 0) {
-    if (Slave >= 0) ::close(Slave);
-    throw std::runtime_error("the terminal " + Device + " cannot be kept: it does not open");
+  if (Slave < 0)
+    throw std::system_error(errno, std::generic_category(), "the terminal " + Device + " cannot be kept: it does not open");
+  if (::pipe2(Ready, O_CLOEXEC) != 0) {
+    const int Error = errno;
+    ::close(Slave);
+    throw std::system_error(Error, std::generic_category(), "the terminal " + Device + " cannot be kept: no pipe");
   }
   FChild = ::fork();
+  const int ForkError = errno;
   if (FChild == 0) KeepTerminal(Slave, Ready[1]);
   ::close(Slave);
   ::close(Ready[1]);
@@ -49,9 +54,12 @@ TTerminalKeeper::TTerminalKeeper(const std::string& Device) {
     while (Got < 0 && errno == EINTR);
   }
   ::close(Ready[0]);
+  if (FChild < 0)
+    throw std::system_error(ForkError, std::generic_category(), "the terminal " + Device + " cannot be kept: no process");
   if (Got != 1 || Taken != 1) {
     Stop();
-    throw std::runtime_error("the terminal " + Device + " cannot be kept in a session of its own");
+    throw std::runtime_error("the terminal " + Device +
+                             " cannot be kept in a session of its own: it cannot be made the controlling terminal");
   }
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "PseudoTerminal.h"
 #include "TerminalKeeper.h"
 
@@ -56,9 +59,26 @@ TEST(TerminalKeeper, KeeperHoldsNoDescriptorOfTheTerminal) {
   EXPECT_NE(Master.revents & POLLHUP, 0);
 }
 
-TEST(TerminalKeeper, SomethingThatIsNoTerminalCannotBeKept) {
-  EXPECT_THROW(TTerminalKeeper("/dev/null"), std::runtime_error);
-  EXPECT_THROW(TTerminalKeeper("/no/such/device"), std::runtime_error);
+// The failure names the device and why, so a broken test machine explains itself.
+TEST(TerminalKeeper, SomethingThatIsNoTerminalCannotBeKeptAndTheFailureSaysWhy) {
+  const struct {
+    const char* Device;
+    const char* Reason;
+  } kCases[] = {
+      {"/dev/null", "it cannot be made the controlling terminal"},
+      {"/no/such/device", "it does not open: No such file or directory"},
+  };
+  for (const auto& Case : kCases) {
+    SCOPED_TRACE(Case.Device);
+    try {
+      const TTerminalKeeper Keeper(Case.Device);
+      ADD_FAILURE() << "kept";
+    } catch (const std::runtime_error& Error) {
+      const std::string Message = Error.what();
+      EXPECT_NE(Message.find(Case.Device), std::string::npos) << Message;
+      EXPECT_NE(Message.find(Case.Reason), std::string::npos) << Message;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ConsoleOptions.h"
+#include "KesmarVersion.h"
 #include "WindowsText.h"
 #include "WineWindows.h"
 

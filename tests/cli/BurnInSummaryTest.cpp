@@ -1,0 +1,54 @@
+// The burn-in's summary table: it fits 80 columns whatever its figures, and
+// names its figures with the words of the JSON summary.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "BurnInSummary.h"
+#include "CommandWords.h"
+
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& Text) {
+  std::vector<std::string> Lines;
+  std::istringstream In(Text);
+  for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+  return Lines;
+}
+
+TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
+  TBurnInPlan Plan;
+  Plan.Sequence = ParseCommandWords({"status, dispense-both 1 1"});
+  TPortSummary Port;
+  Port.Port = 255;
+  Port.Opened = true;
+  Port.Journal = "/j/com255.log";
+  Port.CyclesDone = 123456789012;
+  Port.Commands = 246913578024;
+  Port.Succeeded = 246913578000;
+  Port.Failed = {{TOutcome::DeviceError, 11}, {TOutcome::NoReply, 2222222222}, {TOutcome::PortFailure, 4}};
+  Port.Causes = {{.Code = 110, .Text = "Error couse: Good", .Count = 9}};
+  Port.NotesAsked = 9876543210;
+  Port.Dispensed = 9876543200;
+  Port.Rejected = 10;
+  Port.MedianMs = 12.5;
+  Port.P99Ms = 183719.9;
+  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(3725), true};
+  std::ostringstream Out;
+  PrintBurnInTable(Report, Out);
+
+  const std::vector<std::string> Lines = LinesOf(Out.str());
+  ASSERT_GE(Lines.size(), 3u) << Out.str();
+  EXPECT_EQ(Lines[0], "Burn-in of 1 port in 1:02:05, stopped by Ctrl+C");
+  EXPECT_EQ(Lines[1], "sequence \"status, dispense-both 1 1\"");
+  for (const std::string& Line : Lines) EXPECT_LE(Line.size(), 80u) << Line;
+  EXPECT_TRUE(Lines[2].starts_with("COM255  cycles 123456789012")) << Lines[2];
+  for (const char* Figure : {"succeeded 246913578000", "device-error 11", "no-reply 2222222222", "short-reply 0",
+                             "port-failure 4", "notes_asked 9876543210", "dispensed 9876543200", "rejected 10",
+                             "meaningless_replies 0", "exchange_ms median 12.50 p99 183719.90", "outages 0",
+                             "seconds_lost 0.0", "failed_opens 0", "error_causes 110 \"Error couse: Good\" x9",
+                             "journal /j/com255.log"})
+    EXPECT_NE(Out.str().find(Figure), std::string::npos) << Figure << " not in:\n" << Out.str();
+}
+
+}  // namespace
