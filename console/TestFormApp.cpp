@@ -102,8 +102,9 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
 
 void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
-  Logic.FormCreate(*Dispenser, FJournal,
-                   [this](const TLogReport& Report) { FLogFeed->Add(QString::fromStdString(LogLine(Report.Code, Report.Text))); });
+  Logic.FormCreate(*Dispenser, FJournal, [this](const TLogReport& Report) {
+    FLogFeed->Add(QString::fromStdString(LogLine(Report.Code, Report.Text)));
+  });
   auto* DeviceWatch = new QTimer(this);
   connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
   DeviceWatch->start(kDeviceWatchInterval);

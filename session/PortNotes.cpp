@@ -14,7 +14,8 @@ std::string Route(const TPortDiagnosis& Port) {
 
 }  // namespace
 
-void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where, bool Opened, const std::string& Why) {
+void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where, bool Opened,
+              const std::string& Why) {
   // There is no port 0 and no device to name: the driver refused the number.
   if (PortNumber == 0) {
     Journal.Note(InitOf(PortNumber) + "no port number given, nothing opened");

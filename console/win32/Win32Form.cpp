@@ -320,7 +320,8 @@ void TForm1::AskToAbandon() {
 
 void TForm1::FormCreate() {
   Dispenser = new TDispenser();
-  Logic.FormCreate(*Dispenser, *FJournal, [this](const TLogReport& Report) { ShowLogLine(LogLine(Report.Code, Report.Text)); });
+  Logic.FormCreate(*Dispenser, *FJournal,
+                   [this](const TLogReport& Report) { ShowLogLine(LogLine(Report.Code, Report.Text)); });
   SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 

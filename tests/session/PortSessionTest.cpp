@@ -75,17 +75,30 @@ struct TInitCase {
 // Printed by its name: the row's padding bytes hold nothing to show.
 void PrintTo(const TInitCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-const char* const kSetUpFailed = "COM3 ({device}) opened but could not be set up as a serial line; the log names the step";
+const char* const kSetUpFailed =
+    "COM3 ({device}) opened but could not be set up as a serial line; the log names the step";
 const char* const kLine100 = "100 : Не удалось установить параметры COM порта";
 
 const TInitCase kInits[] = {
     {"WindowOpens", TInitNotes::Outcome, kPort, false, {"# Init COM3: {route}, opened"}, ""},
-    {"WindowSetUpFails", TInitNotes::Outcome, kPort, true, {kLine100, "# Init COM3: {route}, not opened: {why}"},
+    {"WindowSetUpFails",
+     TInitNotes::Outcome,
+     kPort,
+     true,
+     {kLine100, "# Init COM3: {route}, not opened: {why}"},
      kSetUpFailed},
-    {"WindowPortZero", TInitNotes::Outcome, 0, false,
-     {"100 : Не задан номер COM порта", "# Init COM0: no port number given, nothing opened"}, "0 is no COM port number"},
+    {"WindowPortZero",
+     TInitNotes::Outcome,
+     0,
+     false,
+     {"100 : Не задан номер COM порта", "# Init COM0: no port number given, nothing opened"},
+     "0 is no COM port number"},
     {"CommandLineOpens", TInitNotes::RouteFirst, kPort, false, {"# Init COM3: {route}"}, ""},
-    {"CommandLineSetUpFails", TInitNotes::RouteFirst, kPort, true, {"# Init COM3: {route}", kLine100, "# {why}"},
+    {"CommandLineSetUpFails",
+     TInitNotes::RouteFirst,
+     kPort,
+     true,
+     {"# Init COM3: {route}", kLine100, "# {why}"},
      kSetUpFailed},
 };
 
@@ -108,7 +121,8 @@ TEST_P(InitNotes, SayWhereThePortLedAndWhyItDidNotOpen) {
   EXPECT_EQ(Session.WhyNotOpened(), Why);
   EXPECT_EQ(Session.OpenedDevice(), Why.empty() ? Pty.SlavePath() : "");
   std::vector<std::string> Expected;
-  for (const std::string& Entry : Case.Journal) Expected.push_back(Filled(Filled(Entry, "{route}", Route()), "{why}", Why));
+  for (const std::string& Entry : Case.Journal)
+    Expected.push_back(Filled(Filled(Entry, "{route}", Route()), "{why}", Why));
   EXPECT_EQ(Entries(Journal), Expected);
 }
 

@@ -29,7 +29,8 @@ const TWhyCase kWhy[] = {
      "COM2 (/dev/pts/3) opened but could not be set up as a serial line; the log names the step"},
     {"SetUpFailedWhereTheSystemNamesNoDevice", 2, TStep::SetUp, "", "",
      "COM2 opened but could not be set up as a serial line; the log names the step"},
-    {"RefusedWithoutAReason", 4, TStep::Open, "/dev/pts/9", "", "COM4 (/dev/pts/9) did not open, and no reason was given"},
+    {"RefusedWithoutAReason", 4, TStep::Open, "/dev/pts/9", "",
+     "COM4 (/dev/pts/9) did not open, and no reason was given"},
 };
 
 class OpenFailure : public testing::TestWithParam<TWhyCase> {};
