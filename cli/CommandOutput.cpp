@@ -32,10 +32,9 @@ class TJsonOutput : public TCommandOutput {
                                      {"code", Report.Code},
                                      {"text", Report.Text},
                                      {"line", LogLine(Report.Code, Report.Text)}};
-    const std::vector<TResultField> Fields = ResultFields(Report.Code, Report.Text);
-    if (!Fields.empty()) {
+    if (!Report.Fields.empty()) {
       nlohmann::ordered_json& Values = Object["fields"] = nlohmann::ordered_json::object();
-      for (const TResultField& Field : Fields) Values[Field.Name] = Field.Value;
+      for (const TResultField& Field : Report.Fields) Values[Field.Name] = Field.Value;
     }
     Emit(Object);
   }

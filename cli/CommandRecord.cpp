@@ -1,7 +1,5 @@
 #include "CommandRecord.h"
 
-#include "MessageCodes.h"
-
 const char* OutcomeName(TOutcome Outcome) {
   switch (Outcome) {
     case TOutcome::Good: return "good";
@@ -26,35 +24,42 @@ const char* OutcomeDescription(TOutcome Outcome) {
   return "";
 }
 
-void TCommandJudge::Report(int32_t Code, const std::string& Text) {
-  if (Code >= MessageCode::kFirstCause && Code <= MessageCode::kLastCause) {
-    FRecord.CauseCode = Code;
-    FRecord.CauseText = Text;
-  } else if (Code == MessageCode::kCaughtFailure) {
-    FRecord.Failure = Text;
-  } else if (Code == MessageCode::kShortReply) {
-    FShortReply = true;
-  } else if (Code == MessageCode::kAbandoned) {
-    FAbandoned = true;
-  } else if (std::vector<TResultField> Fields = ResultFields(Code, Text); !Fields.empty()) {
-    FRecord.Fields = std::move(Fields);
+namespace {
+
+TOutcome OutcomeOf(TCommandOutcome Outcome) {
+  switch (Outcome) {
+    case TCommandOutcome::Good: return TOutcome::Good;
+    case TCommandOutcome::DeviceError: return TOutcome::DeviceError;
+    case TCommandOutcome::ShortReply: return TOutcome::ShortReply;
+    case TCommandOutcome::Failed:
+    case TCommandOutcome::DeviceGone: return TOutcome::PortFailure;
+    case TCommandOutcome::Stopped: return TOutcome::Stopped;
+    case TCommandOutcome::CountRejected:
+    case TCommandOutcome::NakToEverySend:
+    case TCommandOutcome::UnknownAnswer:
+    case TCommandOutcome::NoReply: return TOutcome::NoReply;
   }
+  return TOutcome::NoReply;
 }
+
+}  // namespace
 
 TCommandRecord TCommandJudge::Judge(bool Result, double Milliseconds) {
   FRecord.Result = Result;
   FRecord.Milliseconds = Milliseconds;
-  if (!FRecord.Failure.empty())
+  if (!FRecord.Failure.empty()) {
     FRecord.Outcome = TOutcome::PortFailure;
-  else if (FAbandoned)
-    FRecord.Outcome = TOutcome::Stopped;
-  else if (!Result)
-    FRecord.Outcome = TOutcome::NoReply;
-  else if (FShortReply)
-    FRecord.Outcome = TOutcome::ShortReply;
-  else if (FRecord.CauseCode > MessageCode::kGoodCause)
-    FRecord.Outcome = TOutcome::DeviceError;
-  else
-    FRecord.Outcome = TOutcome::Good;
+  } else if (!FResult) {
+    // The raw read: it has nothing to judge but whether it raised.
+    FRecord.Outcome = Result ? TOutcome::Good : TOutcome::NoReply;
+  } else {
+    FRecord.Outcome = OutcomeOf(FResult->Outcome);
+    FRecord.Failure = FResult->Failure;
+    FRecord.Fields = FResult->Fields;
+    if (FResult->Cause) {
+      FRecord.CauseCode = FResult->Cause->Code;
+      FRecord.CauseText = FResult->Cause->Text;
+    }
+  }
   return FRecord;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// What one command came to, judged from its Boolean result and the codes the
-// driver reported, never from the wording of a line.
+// What one command came to, judged from the driver's typed result, never
+// from the wording of a line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CommandResult.h"
 #include "CommandWords.h"
 #include "ResultFields.h"
 
@@ -33,17 +35,17 @@ struct TCommandRecord {
   double Milliseconds = 0;      // from the call to its return
 };
 
-// Collects the reports of one command while it runs, then judges it.
+// Takes what one command came to while it runs, then judges it.
 class TCommandJudge {
  public:
   explicit TCommandJudge(TCommandWord Word) { FRecord.Word = Word; }
-  void Report(int32_t Code, const std::string& Text);
+  // The driver's result of one of the seven commands; the raw read has none.
+  void Reported(const TCommandResult& Result) { FResult = Result; }
   // A failure raised out of the driver (only the raw read raises).
   void Raised(const std::string& Text) { FRecord.Failure = Text; }
   TCommandRecord Judge(bool Result, double Milliseconds);
 
  private:
   TCommandRecord FRecord;
-  bool FShortReply = false;
-  bool FAbandoned = false;
+  std::optional<TCommandResult> FResult;
 };

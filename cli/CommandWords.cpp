@@ -1,6 +1,7 @@
 #include "CommandWords.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "DecimalNumber.h"
 #include "Dispenser.h"
@@ -10,25 +11,24 @@
 
 namespace {
 
-struct TWordName {
-  const char* Name;
-  TCommandKind Kind;
-  int Counts;  // how many counts follow the name
-};
+// The raw read is the command line's own: no command of the device.
+constexpr const char* kReadWord = "read";
 
-constexpr TWordName kWords[] = {
-    {"status", TCommandKind::Status, 0},
-    {"purge", TCommandKind::Purge, 0},
-    {"test-upper", TCommandKind::TestUpper, 0},
-    {"test-lower", TCommandKind::TestLower, 0},
-    {"dispense-upper", TCommandKind::DispenseUpper, 1},
-    {"dispense-lower", TCommandKind::DispenseLower, 1},
-    {"dispense-both", TCommandKind::DispenseBoth, 2},
-    {"read", TCommandKind::Read, 0},
-};
+const TCommandSpec* FindCommand(const std::string& Name) {
+  const auto Specs = CommandSpecs();
+  const auto Found =
+      std::find_if(Specs.begin(), Specs.end(), [&Name](const TCommandSpec& Spec) { return Name == Spec.Word; });
+  return Found == Specs.end() ? nullptr : &*Found;
+}
 
-const TWordName& NameOf(TCommandKind Kind) {
-  return *std::find_if(std::begin(kWords), std::end(kWords), [Kind](const TWordName& W) { return W.Kind == Kind; });
+int CountsOf(TCountsTaken Counts) {
+  switch (Counts) {
+    case TCountsTaken::None: return 0;
+    case TCountsTaken::Upper:
+    case TCountsTaken::Lower: return 1;
+    case TCountsTaken::UpperAndLower: return 2;
+  }
+  return 0;
 }
 
 std::vector<std::string> Tokens(const std::vector<std::string>& Pieces) {
@@ -58,17 +58,40 @@ uint8_t Count(const std::string& Name, const std::string& Text, int Low) {
 
 std::string NotACommand(const std::string& Word, const std::vector<std::string>& OtherNames) {
   std::vector<std::string> Names(OtherNames);
-  for (const TWordName& Known : kWords) Names.push_back(Known.Name);
+  for (const TCommandSpec& Spec : CommandSpecs()) Names.push_back(Spec.Word);
+  Names.push_back(kReadWord);
   const std::string Meant = NearestName(Word, Names);
   return "'" + Word + "' is not a command" + (Meant.empty() ? "" : "; did you mean " + Meant + "?");
+}
+
+// Reads the counts Spec takes from Words at Next on.
+void ReadCounts(const TCommandSpec& Spec, const std::vector<std::string>& Words, size_t& Next, TCommandWord& Command) {
+  const std::string Name = Spec.Word;
+  const int Wanted = CountsOf(Spec.Counts);
+  if (Words.size() - Next < static_cast<size_t>(Wanted))
+    throw TUsageError(Name + " needs " + (Wanted == 1 ? "a note count" : "two note counts, upper and lower"));
+  switch (Spec.Counts) {
+    case TCountsTaken::None: break;
+    case TCountsTaken::Upper: Command.Upper = Count(Name, Words[Next++], Wire::kMinCount); break;
+    case TCountsTaken::Lower: Command.Lower = Count(Name, Words[Next++], Wire::kMinCount); break;
+    case TCountsTaken::UpperAndLower:
+      Command.Upper = Count(Name, Words[Next++], 0);
+      Command.Lower = Count(Name, Words[Next++], 0);
+      if (Command.NotesAsked() == 0) throw TUsageError(Name + ": asks for no note at all");
+      break;
+  }
 }
 
 }  // namespace
 
 std::string TCommandWord::Text() const {
-  std::string Written = NameOf(Kind).Name;
-  if (Kind == TCommandKind::DispenseUpper || Kind == TCommandKind::DispenseBoth) Written.append(" ").append(std::to_string(Upper));
-  if (Kind == TCommandKind::DispenseLower || Kind == TCommandKind::DispenseBoth) Written.append(" ").append(std::to_string(Lower));
+  if (!Command) return kReadWord;
+  const TCommandSpec& Spec = CommandSpec(*Command);
+  std::string Written = Spec.Word;
+  if (Spec.Counts == TCountsTaken::Upper || Spec.Counts == TCountsTaken::UpperAndLower)
+    Written.append(" ").append(std::to_string(Upper));
+  if (Spec.Counts == TCountsTaken::Lower || Spec.Counts == TCountsTaken::UpperAndLower)
+    Written.append(" ").append(std::to_string(Lower));
   return Written;
 }
 
@@ -78,50 +101,33 @@ std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Piec
   std::vector<TCommandWord> Commands;
   for (size_t i = 0; i < Words.size();) {
     const std::string& Name = Words[i++];
-    const auto Found = std::find_if(std::begin(kWords), std::end(kWords),
-                                    [&Name](const TWordName& W) { return Name == W.Name; });
-    if (Found == std::end(kWords)) throw TUsageError(NotACommand(Name, OtherNames));
-    if (Words.size() - i < static_cast<size_t>(Found->Counts))
-      throw TUsageError(Name + " needs " + (Found->Counts == 1 ? "a note count" : "two note counts, upper and lower"));
-    TCommandWord Command{Found->Kind};
-    switch (Found->Kind) {
-      case TCommandKind::DispenseUpper: Command.Upper = Count(Name, Words[i++], Wire::kMinCount); break;
-      case TCommandKind::DispenseLower: Command.Lower = Count(Name, Words[i++], Wire::kMinCount); break;
-      case TCommandKind::DispenseBoth:
-        Command.Upper = Count(Name, Words[i++], 0);
-        Command.Lower = Count(Name, Words[i++], 0);
-        if (Command.NotesAsked() == 0) throw TUsageError(Name + ": asks for no note at all");
-        break;
-      default: break;
+    if (Name == kReadWord) {
+      Commands.push_back({});
+      continue;
     }
+    const TCommandSpec* Spec = FindCommand(Name);
+    if (!Spec) throw TUsageError(NotACommand(Name, OtherNames));
+    TCommandWord Command{Spec->Id};
+    ReadCounts(*Spec, Words, i, Command);
     Commands.push_back(Command);
   }
   return Commands;
 }
 
 bool RunCommandWord(TDispenser& Driver, const TCommandWord& Word) {
-  switch (Word.Kind) {
-    case TCommandKind::Status: return Driver.GetStatus();
-    case TCommandKind::Purge: return Driver.Purge();
-    case TCommandKind::TestUpper: return Driver.TestUpper();
-    case TCommandKind::TestLower: return Driver.TestLower();
-    case TCommandKind::DispenseUpper: return Driver.DispenseUpper(Word.Upper);
-    case TCommandKind::DispenseLower: return Driver.DispenseLower(Word.Lower);
-    case TCommandKind::DispenseBoth: return Driver.DispenseUpperLower(Word.Upper, Word.Lower);
-    case TCommandKind::Read: Driver.ReadPort(); return true;
-  }
-  return false;
+  if (Word.Command) return Driver.Run(*Word.Command, Word.Upper, Word.Lower);
+  Driver.ReadPort();
+  return true;
 }
 
 std::string CommandWordsHelp() {
-  return R"(Commands (run in order on one open port):
-  status              the error cause and the two sensor bytes
-  purge               purge the note path
-  test-upper          one-bill test of the upper cassette
-  test-lower          one-bill test of the lower cassette
-  dispense-upper N    dispense N notes (1-60) from the upper cassette
-  dispense-lower N    dispense N notes (1-60) from the lower cassette
-  dispense-both U L   dispense U and L notes (0-60 each, not both 0)
-  read                show whatever bytes wait on the line
-)";
+  std::string Help = "Commands (run in order on one open port):\n";
+  const auto Line = [&Help](const char* Usage, const char* What) {
+    char Text[160];
+    std::snprintf(Text, sizeof Text, "  %-20s%s\n", Usage, What);
+    Help += Text;
+  };
+  for (const TCommandSpec& Spec : CommandSpecs()) Line(Spec.Usage, Spec.Help);
+  Line(kReadWord, "show whatever bytes wait on the line");
+  return Help;
 }

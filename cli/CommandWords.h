@@ -4,15 +4,16 @@
 // "dispense-upper N", "dispense-lower N", "dispense-both U L" and "read" (the
 // raw read of whatever waits on the line).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CommandTable.h"
+
 class TDispenser;
 
-enum class TCommandKind { Status, Purge, TestUpper, TestLower, DispenseUpper, DispenseLower, DispenseBoth, Read };
-
 struct TCommandWord {
-  TCommandKind Kind = TCommandKind::Status;
+  std::optional<TCommandId> Command;  // none: the raw read
   uint8_t Upper = 0;  // notes asked of the upper cassette
   uint8_t Lower = 0;  // notes asked of the lower cassette
 

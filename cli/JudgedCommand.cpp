@@ -5,7 +5,7 @@
 
 TCommandRecord RunJudged(TPortSession& Session, const TCommandWord& Word) {
   TCommandJudge Judge(Word);
-  Session.SetReportHook([&Judge](int32_t Code, const std::string& Text) { Judge.Report(Code, Text); });
+  Session.SetResultHook([&Judge](const TCommandResult& Result) { Judge.Reported(Result); });
   const auto Start = std::chrono::steady_clock::now();
   bool Result = false;
   try {
@@ -15,7 +15,7 @@ TCommandRecord RunJudged(TPortSession& Session, const TCommandWord& Word) {
     Judge.Raised(Failure.what());
     Session.Note(Word.Text() + " failed: " + Failure.what());
   }
-  Session.SetReportHook({});
+  Session.SetResultHook({});
   const std::chrono::duration<double, std::milli> Took = std::chrono::steady_clock::now() - Start;
   return Judge.Judge(Result, Took.count());
 }

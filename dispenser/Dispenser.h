@@ -1,6 +1,7 @@
 #pragma once
 // TDispenser: the driver of the two-cassette note dispenser on a serial port.
-// Everything it does is reported through OnMessage as a (code, text) pair.
+// Everything it does is reported through OnMessage as a (code, text) pair;
+// what each command came to is also reported as data, through OnResult.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,10 +10,13 @@
 #include <string>
 
 #include "Clock.h"
+#include "CommandResult.h"
 #include "Frame.h"
+#include "MessageCodes.h"
 #include "SerialService.h"
 
 using TDispenserMessageEvent = std::function<void(int32_t Code, const std::string& Text)>;
+using TDispenserResultEvent = std::function<void(const TCommandResult& Result)>;
 
 // The steps of a driver call, as a progress display names them.
 enum class TDriverStep {
@@ -67,6 +71,10 @@ class TDispenser {
   // after every read with the time left. It changes no report and no result.
   // Called on the thread that runs the driver call.
   TDispenserWaitEvent OnWait;
+  // Optional: called once as each of the seven commands ends, after its last
+  // line, with what it came to. It changes no report and no result. Called
+  // on the thread that runs the command; it must not raise.
+  TDispenserResultEvent OnResult;
   TBuffer FCommand{};
   uint8_t FCommandLength = 0;
   TBuffer FResponse{};
@@ -115,6 +123,12 @@ class TDispenser {
   bool DispenseUpper(uint8_t Count);
   bool DispenseLower(uint8_t Count);
   bool DispenseUpperLower(uint8_t Upper, uint8_t Lower);
+  // Runs the command Id with the counts it takes of Upper and Lower.
+  bool Run(TCommandId Id, uint8_t Upper = 0, uint8_t Lower = 0);
+
+  // What the latest command came to. Its figures and error cause are there
+  // from the moment its result line is reported; its outcome once it ends.
+  const TCommandResult& LastResult() const { return FResult; }
 
  private:
   TDispenser(std::unique_ptr<TSerialService> Service, std::unique_ptr<TClock> Clock);
@@ -136,10 +150,12 @@ class TDispenser {
   void ReportStep(TDriverStep Step, int Number = 0, int Of = 0, double SecondsLeft = 0);
   bool SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode);
 
-  // The common shape of the seven commands: port guard, frame, outgoing
-  // line, exchange, then Decode reports the result and the error cause.
-  bool RunCommand(uint8_t Cmd, std::span<const uint8_t> Payload, int32_t Code, const char* Text,
-                  uint8_t ReplyLength, const std::function<void()>& Decode);
+  // The common shape of the seven commands: the count check, then port
+  // guard, frame, outgoing line, exchange and the decoded reply; the typed
+  // result goes to OnResult at the end.
+  bool RunCommand(const TCommandSpec& Spec, bool CountsAccepted, std::span<const uint8_t> Payload);
+  bool Exchange(const TCommandSpec& Spec, std::span<const uint8_t> Payload);
+  void ReportDecoded(const TCommandSpec& Spec);
   bool RejectCount();
 
   std::unique_ptr<TSerialService> FOwnedService;
@@ -148,5 +164,6 @@ class TDispenser {
   TClock& FClock;
   TOpenFailure FOpenFailure;
   std::atomic<bool> FStopRequested{false};
+  TCommandResult FResult;
   static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler asks for the stop");
 };

@@ -31,15 +31,18 @@ bool TDispenser::Transact(uint8_t ReplyLength) {
     if (StopRequested()) return Abandon();
     const uint8_t answer = SendFrame(send);
     if (answer == Wire::kAck) {
-      Notify(150, "<-ASC");
+      Notify(MessageCode::kAckReceived, "<-ASC");
       return CollectReply(ReplyLength);
     }
     if (answer != Wire::kNak) {
-      Notify(104, FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(answer)}));
+      FResult.Outcome = TCommandOutcome::UnknownAnswer;
+      Notify(MessageCode::kUnknownAnswer,
+             FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(answer)}));
       return false;
     }
-    Notify(151, "<-NSC");
+    Notify(MessageCode::kNakReceived, "<-NSC");
   }
+  FResult.Outcome = TCommandOutcome::NakToEverySend;
   return false;
 }
 
@@ -60,11 +63,11 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
   for (int attempt = 1; attempt <= kMaxReplyAttempts; ++attempt) {
     if (!ReadReplyAttempt(ReplyLength, timeout, attempt)) return Abandon();
     if (FResponseLength == 0) {
-      Notify(107, "Timeout of response is over");
+      Notify(MessageCode::kReplyTimeout, "Timeout of response is over");
       continue;
     }
     FHexDump = HexDump(FResponse.data(), FResponseLength);
-    Notify(2, FHexDump);
+    Notify(MessageCode::kReplyBytes, FHexDump);
     if (ReplyCheckHolds(FResponse, FResponseLength)) {
       SendAck();
       FDataLength = CopyPayload(FResponse, FResponseLength, FData);
@@ -74,6 +77,7 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
     // After a NAK the device repeats its reply at once or not at all.
     timeout = kReplyTimeoutAfterNak;
   }
+  FResult.Outcome = TCommandOutcome::NoReply;
   return false;
 }
 
@@ -105,18 +109,19 @@ bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, i
 }
 
 bool TDispenser::Abandon() {
-  Notify(312, "Command abandoned: stopped before its reply came");
+  FResult.Outcome = TCommandOutcome::Stopped;
+  Notify(MessageCode::kAbandoned, "Command abandoned: stopped before its reply came");
   return false;
 }
 
 bool TDispenser::SendAck() {
   ReportStep(TDriverStep::SendingAck);
-  return SendHandshake(Wire::kAck, 211, "->ASC", 101);
+  return SendHandshake(Wire::kAck, MessageCode::kAckSent, "->ASC", MessageCode::kAckOnClosedPort);
 }
 
 bool TDispenser::SendNak() {
   ReportStep(TDriverStep::SendingNak);
-  return SendHandshake(Wire::kNak, 212, "->NSC", 102);
+  return SendHandshake(Wire::kNak, MessageCode::kNakSent, "->NSC", MessageCode::kCaughtFailure);
 }
 
 bool TDispenser::SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode) {

@@ -58,7 +58,7 @@ bool TDispenser::OpenPort() {
     return true;
   } catch (const std::exception& error) {
     FOpened = false;
-    Notify(100, error.what());
+    Notify(MessageCode::kOpenFailed, error.what());
     return false;
   }
 }
@@ -80,7 +80,7 @@ void TDispenser::ReadPort() {
   ClearResponse();
   const uint32_t count = ReadInto(FResponse.data(), FResponse.size());
   FHexDump = HexDump(FResponse.data(), count);
-  Notify(1, FHexDump);
+  Notify(MessageCode::kRawRead, FHexDump);
 }
 
 void TDispenser::DiscardWaitingInput() {

@@ -3,6 +3,10 @@
 #include <array>
 
 std::string FillIn(std::string_view Pattern, std::initializer_list<std::string> Values) {
+  return FillIn(Pattern, std::vector<std::string>(Values));
+}
+
+std::string FillIn(std::string_view Pattern, const std::vector<std::string>& Values) {
   static constexpr std::array<std::string_view, 2> kPlaceholders{"%0x", "%d"};
   std::string text;
   auto value = Values.begin();

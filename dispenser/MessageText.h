@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Pattern with its placeholders replaced, in order, by the rendered Values.
 std::string FillIn(std::string_view Pattern, std::initializer_list<std::string> Values);
+std::string FillIn(std::string_view Pattern, const std::vector<std::string>& Values);

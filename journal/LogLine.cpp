@@ -1,6 +1,8 @@
 #include "LogLine.h"
 
+#include "MessageCodes.h"
+
 std::string LogLine(int32_t Code, const std::string& Text) {
   std::string Line = std::to_string(Code) + " : " + Text;
-  return Code >= 101 && Code <= 109 ? "Ошибка : " + Line : Line;
+  return Code >= MessageCode::kFirstPrefixed && Code <= MessageCode::kLastPrefixed ? "Ошибка : " + Line : Line;
 }

@@ -3,7 +3,7 @@
 #   scripts/install-deps.sh run      build and run the programs
 #   scripts/install-deps.sh package  the same, and build the Debian package
 #   scripts/install-deps.sh [test]   everything the test suite needs (Wine,
-#                                    mingw-w64, clang, Xvfb, ...)
+#                                    mingw-w64, clang, Xvfb, QEMU, ...)
 # Idempotent: it asks apt only when a package is missing.
 set -euo pipefail
 
@@ -23,6 +23,7 @@ test=(
   desktop-file-utils lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64
   librsvg2-bin icoutils
+  qemu-system-x86 busybox-static socat python3 xz-utils
 )
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The whole test suite, from a clean clone on Debian 12: installs what is
 # missing, builds, runs every test (as root, the serial, simulator, console,
-# journal and command-line suites also as an ordinary user), then builds and
-# runs them all again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then runs the Windows build's tests under Wine (scripts/test-windows.sh),
-# and last fuzzes the driver and the virtual dispenser for a short while
-# (clang, libFuzzer).
+# journal and command-line suites also as an ordinary user), then the serial
+# contract and kesmar-cli on real kernel serial drivers in a QEMU guest
+# (scripts/test-real-serial.sh), then builds and runs them all again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then runs the Windows
+# build's tests under Wine (scripts/test-windows.sh), and last fuzzes the
+# driver and the virtual dispenser for a short while (clang, libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,9 @@ stage "build and tests" run_suite default
 # As root, the suites of opening, exclusivity and permissions once more as an
 # ordinary user, who meets the exclusive flag and the permission bits.
 if [ "$(id -u)" -eq 0 ]; then stage "as an ordinary user" scripts/test-unprivileged.sh build; fi
+# The serial layer and the command line on the kernel's own serial drivers (a
+# 16550 UART and a USB adapter) in a QEMU guest.
+stage "real serial drivers (QEMU)" scripts/test-real-serial.sh build
 stage "sanitizers" run_suite sanitize
 
 # The Windows build under Wine, reusing the first build's port host.

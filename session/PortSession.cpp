@@ -1,5 +1,6 @@
 #include "PortSession.h"
 
+#include "CommandTable.h"
 #include "LogLine.h"
 #include "PortDiagnosis.h"
 #include "PortNotes.h"
@@ -12,26 +13,38 @@ TPortSession::TPortSession(unsigned Port, TJournal* Journal, TInitNotes Notes, T
       FNotes(Notes),
       FOnLine(std::move(OnLine)),
       FPort(Port) {
-  FDriver.OnMessage = [this](int32_t Code, const std::string& Text) { Report(Code, Text); };
+  Listen();
 }
 
 TPortSession::TPortSession(TDispenser& Driver, unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine)
     : FDriver(Driver), FJournal(Journal), FNotes(Notes), FOnLine(std::move(OnLine)), FPort(Port) {
+  Listen();
+}
+
+void TPortSession::Listen() {
   FDriver.OnMessage = [this](int32_t Code, const std::string& Text) { Report(Code, Text); };
+  FDriver.OnResult = [this](const TCommandResult& Result) {
+    if (FResultHook) FResultHook(Result);
+  };
 }
 
 TPortSession::~TPortSession() {
   Close();
   // A window's driver outlives its session: nothing may report to it after.
   FDriver.OnMessage = nullptr;
+  FDriver.OnResult = nullptr;
 }
 
 void TPortSession::Report(int32_t Code, const std::string& Text) {
   if (FQuiet) return;
   // On disk before the line is shown: a line shown is never lost with the process.
   if (FJournal) FJournal->Write(LogLine(Code, Text));
-  if (FHook) FHook(Code, Text);
-  if (FOnLine) FOnLine({Port(), Code, Text, std::chrono::system_clock::now()});
+  if (!FOnLine) return;
+  TLogReport Line{Port(), Code, Text, std::chrono::system_clock::now(), {}};
+  // The driver has the figures in its result by the time their line comes.
+  const TCommandResult& Result = FDriver.LastResult();
+  if (Result.Decoded && Code == CommandSpec(Result.Command).ResultCode) Line.Fields = Result.Fields;
+  FOnLine(Line);
 }
 
 void TPortSession::Note(const std::string& Text) {

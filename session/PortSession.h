@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "CommandResult.h"
 #include "Dispenser.h"
 #include "Journal.h"
 #include "PortDiagnosis.h"
@@ -20,6 +22,7 @@ struct TLogReport {
   int32_t Code = 0;
   std::string Text;
   std::chrono::system_clock::time_point At;
+  std::vector<TResultField> Fields;  // a result line's figures, from the driver's typed result
 };
 
 // How a front end's journal tells an "Init".
@@ -31,15 +34,15 @@ enum class TInitNotes {
 class TPortSession {
  public:
   using TLineSink = std::function<void(const TLogReport&)>;
-  using TReportHook = std::function<void(int32_t Code, const std::string& Text)>;
+  using TResultHook = std::function<void(const TCommandResult& Result)>;
 
   // On the machine's serial ports, with a driver of its own.
   TPortSession(unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine);
   // On Driver, which must outlive the session. Either way the session is
-  // the driver's OnMessage. Journal, when given, must outlive it; OnLine
+  // the driver's OnMessage and OnResult. Journal, when given, must outlive it; OnLine
   // gets every report on the thread that runs the driver call.
   TPortSession(TDispenser& Driver, unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine);
-  ~TPortSession();  // closes the port and leaves the driver's OnMessage empty
+  ~TPortSession();  // closes the port and leaves the driver's OnMessage and OnResult empty
   TPortSession(const TPortSession&) = delete;
   TPortSession& operator=(const TPortSession&) = delete;
 
@@ -70,10 +73,11 @@ class TPortSession {
   // Closes the port whose device has gone and notes it, Why from WhyGone.
   void CloseGone(const std::string& Why);
 
-  // One report of the driver: to the journal, to the hook, then to OnLine.
+  // One report of the driver: to the journal, then to OnLine, a result
+  // line with its figures.
   void Report(int32_t Code, const std::string& Text);
-  // Hook, while set, also gets every report (a command's judge).
-  void SetReportHook(TReportHook Hook) { FHook = std::move(Hook); }
+  // Hook, while set, gets what each command came to (a command's judge).
+  void SetResultHook(TResultHook Hook) { FResultHook = std::move(Hook); }
   // A note in the journal, when there is one.
   void Note(const std::string& Text);
 
@@ -81,6 +85,8 @@ class TPortSession {
   TDispenser& Driver() { return FDriver; }
 
  private:
+  // Makes the session the driver's OnMessage and OnResult.
+  void Listen();
   // Opens the driver's port and keeps where it led or why it did not open.
   bool OpenDriverPort(unsigned Port, TPortDiagnosis& Where);
 
@@ -89,7 +95,7 @@ class TPortSession {
   TJournal* FJournal;
   TInitNotes FNotes;
   TLineSink FOnLine;
-  TReportHook FHook;
+  TResultHook FResultHook;
   bool FQuiet = false;  // reports are dropped while Reopen looks
 
   // Written by Open on the thread that runs it, read by the device watch.

@@ -4,17 +4,7 @@
 #include <cstdint>
 #include <random>
 
-// Error-cause characters the virtual dispenser reports.
-namespace Cause {
-constexpr uint8_t Good = '0';
-constexpr uint8_t UndefinedCommand = '7';
-constexpr uint8_t UpperEnd = '8';
-constexpr uint8_t NoteRequestError = ';';
-constexpr uint8_t LowerEnd = '@';
-constexpr uint8_t OverReject = 'D';
-constexpr uint8_t UpperMissing = 'E';
-constexpr uint8_t LowerMissing = 'F';
-}  // namespace Cause
+#include "ErrorCauses.h"
 
 // Bits of the first sensor byte of the status reply.
 namespace Sensor0 {

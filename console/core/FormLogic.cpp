@@ -60,6 +60,10 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
   End();
 }
 
+void TFormLogic::RunDeviceCommand(TCommandId Id, uint8_t Upper, uint8_t Lower) {
+  RunCommand(CommandSpec(Id).Caption, [this, Id, Upper, Lower] { FDriver->Run(Id, Upper, Lower); });
+}
+
 uint8_t TFormLogic::CountFrom(TFormControl Field) const {
   // The count keeps the low 8 bits; the driver checks the range.
   return static_cast<uint8_t>(StrToInt(FView.FieldText(Field)));
@@ -119,35 +123,25 @@ void TFormLogic::ButtonExitClick() {
   RunCommand("Exit", [this] { FDriver->ClosePort(); });
 }
 
-void TFormLogic::ButtonStatusClick() {
-  RunCommand("Status", [this] { FDriver->GetStatus(); });
-}
+void TFormLogic::ButtonStatusClick() { RunDeviceCommand(TCommandId::Status); }
 
-void TFormLogic::ButtonUpperTestClick() {
-  RunCommand("UpperTest", [this] { FDriver->TestUpper(); });
-}
+void TFormLogic::ButtonUpperTestClick() { RunDeviceCommand(TCommandId::TestUpper); }
 
-void TFormLogic::ButtonLowerTestClick() {
-  RunCommand("LowerTest", [this] { FDriver->TestLower(); });
-}
+void TFormLogic::ButtonLowerTestClick() { RunDeviceCommand(TCommandId::TestLower); }
 
 void TFormLogic::ButtonUpperDispenseClick() {
-  const uint8_t Count = CountFrom(TFormControl::EditUpper);
-  RunCommand("UpperDisp", [this, Count] { FDriver->DispenseUpper(Count); });
+  RunDeviceCommand(TCommandId::DispenseUpper, CountFrom(TFormControl::EditUpper));
 }
 
 void TFormLogic::ButtonLowerDispenseClick() {
-  const uint8_t Count = CountFrom(TFormControl::EditLower);
-  RunCommand("LowerDisp", [this, Count] { FDriver->DispenseLower(Count); });
+  RunDeviceCommand(TCommandId::DispenseLower, 0, CountFrom(TFormControl::EditLower));
 }
 
 void TFormLogic::ButtonUpperLowerClick() {
   // The lower field first: when both fail, the error quotes the lower one.
   const uint8_t Lower = CountFrom(TFormControl::EditLower);
   const uint8_t Upper = CountFrom(TFormControl::EditUpper);
-  RunCommand("UpperLower", [this, Upper, Lower] { FDriver->DispenseUpperLower(Upper, Lower); });
+  RunDeviceCommand(TCommandId::DispenseUpperLower, Upper, Lower);
 }
 
-void TFormLogic::ButtonPurgeClick() {
-  RunCommand("Purge", [this] { FDriver->Purge(); });
-}
+void TFormLogic::ButtonPurgeClick() { RunDeviceCommand(TCommandId::Purge); }

@@ -89,6 +89,8 @@ class TFormLogic {
  private:
   // Command is the button's caption, for the status line.
   void RunCommand(const char* Command, const std::function<void()>& Call);
+  // One of the seven device commands, under its button's caption.
+  void RunDeviceCommand(TCommandId Id, uint8_t Upper = 0, uint8_t Lower = 0);
   void ShowState();
   uint8_t CountFrom(TFormControl Field) const;
   // How the open port's device showed that it has gone, or empty while it

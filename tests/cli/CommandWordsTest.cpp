@@ -1,5 +1,5 @@
 // The command line's own rules, in-process: command names and counts, the
-// figures of result lines, and which exit status wins.
+// sums of a reply's figures, and which exit status wins.
 #include <gtest/gtest.h>
 
 #include "CommandWords.h"
@@ -21,17 +21,18 @@ TEST_P(CommandWords, ReadTheSameHoweverTheyAreSplit) {
   EXPECT_EQ(ParseCommandWords(GetParam().Pieces), GetParam().Expected);
 }
 
-using K = TCommandKind;
+using K = TCommandId;
+constexpr std::nullopt_t kRead = std::nullopt;
 const TWordsCase kWords[] = {
-    {"OnePerArgument", {"status", "purge", "read"}, {{K::Status}, {K::Purge}, {K::Read}}},
+    {"OnePerArgument", {"status", "purge", "read"}, {{K::Status}, {K::Purge}, {kRead}}},
     {"CountInTheSameArgument", {"dispense-upper 5"}, {{K::DispenseUpper, 5, 0}}},
     {"CountInTheNextArgument", {"dispense-lower", "60"}, {{K::DispenseLower, 0, 60}}},
     {"CommaSeparatedSequence", {"status, test-upper, dispense-both 1 1"},
-     {{K::Status}, {K::TestUpper}, {K::DispenseBoth, 1, 1}}},
-    {"BothWithOneSideZero", {"dispense-both", "0", "1", "test-lower"}, {{K::DispenseBoth, 0, 1}, {K::TestLower}}},
+     {{K::Status}, {K::TestUpper}, {K::DispenseUpperLower, 1, 1}}},
+    {"BothWithOneSideZero", {"dispense-both", "0", "1", "test-lower"}, {{K::DispenseUpperLower, 0, 1}, {K::TestLower}}},
     // Counts are decimal, as every number of the command line is.
     {"LeadingZeroIsNotOctal", {"dispense-upper 010"}, {{K::DispenseUpper, 10, 0}}},
-    {"CountsWithSigns", {"dispense-both +0 +12"}, {{K::DispenseBoth, 0, 12}}},
+    {"CountsWithSigns", {"dispense-both +0 +12"}, {{K::DispenseUpperLower, 0, 12}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CommandWords, testing::ValuesIn(kWords),
@@ -76,45 +77,29 @@ INSTANTIATE_TEST_SUITE_P(Cli, UnknownWord, testing::ValuesIn(kUnknown),
                          [](const testing::TestParamInfo<TUnknownCase>& Info) { return Info.param.Name; });
 
 TEST(CommandWordsText, WritesEachCommandAsItIsTyped) {
-  EXPECT_EQ((TCommandWord{K::DispenseBoth, 12, 0}).Text(), "dispense-both 12 0");
+  EXPECT_EQ((TCommandWord{K::DispenseUpperLower, 12, 0}).Text(), "dispense-both 12 0");
   EXPECT_EQ((TCommandWord{K::DispenseLower, 0, 7}).Text(), "dispense-lower 7");
   EXPECT_EQ((TCommandWord{K::TestUpper}).Text(), "test-upper");
 }
 
-// ---- Figures of the result lines ----------------------------------------------
-
-struct TFieldsCase {
-  const char* Name;
-  int32_t Code;
-  std::string Text;
-  std::vector<TResultField> Expected;
-};
-
-class Figures : public testing::TestWithParam<TFieldsCase> {};
-
-TEST_P(Figures, AreReadFromTheResultLine) {
-  EXPECT_EQ(ResultFields(GetParam().Code, GetParam().Text), GetParam().Expected);
+TEST(CommandWordsHelp, ListsEveryCommandWithItsCountsAsTheManualDoes) {
+  EXPECT_EQ(CommandWordsHelp(), R"(Commands (run in order on one open port):
+  status              the error cause and the two sensor bytes
+  purge               purge the note path
+  test-upper          one-bill test of the upper cassette
+  test-lower          one-bill test of the lower cassette
+  dispense-upper N    dispense N notes (1-60) from the upper cassette
+  dispense-lower N    dispense N notes (1-60) from the lower cassette
+  dispense-both U L   dispense U and L notes (0-60 each, not both 0)
+  read                show whatever bytes wait on the line
+)");
 }
 
-const TFieldsCase kFields[] = {
-    {"SensorBytesInHex", 303, "SENSOR0: A SENSOR1: 3F", {{"sensor0", 10}, {"sensor1", 63}}},
-    {"OneBillTest", 305, "Rejected upper bills: 1", {{"rejected", 1}}},
-    {"DispenseWithNegativeCount", 307, "Lower bills. Withdraw:-528 Dispensed:5 Rejected:20",
-     {{"withdraw", -528}, {"dispensed", 5}, {"rejected", 20}}},
-    {"BothCassettes", 308,
-     "Upper/lower bills. Withdraw:2 Dispensed:1 Rejected:1 / Withdraw:3 Dispensed:3 Rejected:0",
-     {{"upper_withdraw", 2}, {"upper_dispensed", 1}, {"upper_rejected", 1}, {"lower_withdraw", 3},
-      {"lower_dispensed", 3}, {"lower_rejected", 0}}},
-    {"PurgeHasNone", 310, "Purge", {}},
-    {"NotAResultLine", 209, "->STATUS", {}},
-    {"FiguresMissing", 306, "Upper bills. Withdraw:", {}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cli, Figures, testing::ValuesIn(kFields),
-                         [](const testing::TestParamInfo<TFieldsCase>& Info) { return Info.param.Name; });
+// ---- Figures of a decoded reply ----------------------------------------------
 
 TEST(FiguresSum, AddsTheDispensedAndRejectedOfBothCassettes) {
-  const auto Fields = ResultFields(308, "Upper/lower bills. Withdraw:2 Dispensed:1 Rejected:1 / Withdraw:3 Dispensed:3 Rejected:0");
+  const std::vector<TResultField> Fields = {{"upper_withdraw", 2}, {"upper_dispensed", 1}, {"upper_rejected", 1},
+                                            {"lower_withdraw", 3}, {"lower_dispensed", 3}, {"lower_rejected", 0}};
   EXPECT_EQ(SumOf(Fields, "dispensed"), 4);
   EXPECT_EQ(SumOf(Fields, "rejected"), 1);
 }

@@ -4,24 +4,34 @@
 #include <gtest/gtest.h>
 
 #include "CommandRecord.h"
-#include "MessageCodes.h"
 #include "PortTally.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// What the judge makes of a command that reported Lines and returned Result.
-TCommandRecord Judged(const std::vector<std::pair<int32_t, std::string>>& Lines, bool Result = true) {
+// What the judge makes of a command whose driver reported Result and
+// returned Returned.
+TCommandRecord Judged(const TCommandResult& Result, bool Returned = true) {
   TCommandJudge Judge(ParseCommandWords({"dispense-both 2 2"}).front());
-  for (const auto& [Code, Text] : Lines) Judge.Report(Code, Text);
-  return Judge.Judge(Result, 12.5);
+  Judge.Reported(Result);
+  return Judge.Judge(Returned, 12.5);
+}
+
+// A decoded reply with these figures and the error cause "Good".
+TCommandResult Decoded(std::vector<TResultField> Fields) {
+  TCommandResult Result;
+  Result.Outcome = TCommandOutcome::Good;
+  Result.Decoded = true;
+  Result.Fields = std::move(Fields);
+  Result.CauseCharacter = Cause::Good;
+  Result.Cause = FindErrorCause(Cause::Good);
+  return Result;
 }
 
 struct TNoiseCase {
   const char* Name;
-  int32_t Code;
-  const char* Text;
+  std::vector<TResultField> Fields;
   bool Meaningless;
 };
 
@@ -30,8 +40,8 @@ class ReplyFigures : public testing::TestWithParam<TNoiseCase> {};
 TEST_P(ReplyFigures, OutsideTwoDigitsAreCountedApartAndNeverAddedToTheNotes) {
   const TNoiseCase& Case = GetParam();
   TPortTally Tally(3);
-  Tally.Add(Judged({{306, "Upper bills. Withdraw:5 Dispensed:4 Rejected:1"}, {110, "Error couse: Good"}}));
-  const TCommandRecord Record = Judged({{Case.Code, Case.Text}, {110, "Error couse: Good"}});
+  Tally.Add(Judged(Decoded({{"withdraw", 5}, {"dispensed", 4}, {"rejected", 1}})));
+  const TCommandRecord Record = Judged(Decoded(Case.Fields));
   Tally.Add(Record);
   const TPortSummary Summary = Tally.Summary();
   EXPECT_EQ(FiguresMeaningless(Record.Fields), Case.Meaningless);
@@ -47,15 +57,19 @@ TEST_P(ReplyFigures, OutsideTwoDigitsAreCountedApartAndNeverAddedToTheNotes) {
 }
 
 const TNoiseCase kNoise[] = {
-    {"NegativeRejectOfOneBillTest", 304, "Rejected lower bills: -438", true},
-    {"NegativeWithdraw", 306, "Upper bills. Withdraw:-45 Dispensed:3 Rejected:0", true},
-    {"OverNinetyNine", 307, "Lower bills. Withdraw:2 Dispensed:2 Rejected:100", true},
-    {"OneCassetteOfTwoIsNoise", 308,
-     "Upper/lower bills. Withdraw:2 Dispensed:2 Rejected:0 / Withdraw:2277 Dispensed:1 Rejected:0", true},
-    {"BoundsAreFigures", 306, "Upper bills. Withdraw:99 Dispensed:0 Rejected:99", false},
-    {"BothCassettes", 308, "Upper/lower bills. Withdraw:2 Dispensed:1 Rejected:1 / Withdraw:3 Dispensed:3 Rejected:0",
+    {"NegativeRejectOfOneBillTest", {{"rejected", -438}}, true},
+    {"NegativeWithdraw", {{"withdraw", -45}, {"dispensed", 3}, {"rejected", 0}}, true},
+    {"OverNinetyNine", {{"withdraw", 2}, {"dispensed", 2}, {"rejected", 100}}, true},
+    {"OneCassetteOfTwoIsNoise",
+     {{"upper_withdraw", 2}, {"upper_dispensed", 2}, {"upper_rejected", 0}, {"lower_withdraw", 2277},
+      {"lower_dispensed", 1}, {"lower_rejected", 0}},
+     true},
+    {"BoundsAreFigures", {{"withdraw", 99}, {"dispensed", 0}, {"rejected", 99}}, false},
+    {"BothCassettes",
+     {{"upper_withdraw", 2}, {"upper_dispensed", 1}, {"upper_rejected", 1}, {"lower_withdraw", 3},
+      {"lower_dispensed", 3}, {"lower_rejected", 0}},
      false},
-    {"SensorBytesAreNoCounts", 303, "SENSOR0: FF SENSOR1: C8", false},
+    {"SensorBytesAreNoCounts", {{"sensor0", 0xFF}, {"sensor1", 0xC8}}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tally, ReplyFigures, testing::ValuesIn(kNoise),
@@ -63,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Tally, ReplyFigures, testing::ValuesIn(kNoise),
 
 TEST(Tally, ACommandCutShortCountsForNothing) {
   TPortTally Tally(3);
-  const TCommandRecord Record =
-      Judged({{MessageCode::kAbandoned, "Command abandoned: stopped before its reply came"}}, false);
+  TCommandResult Stopped;
+  Stopped.Outcome = TCommandOutcome::Stopped;
+  const TCommandRecord Record = Judged(Stopped, false);
   EXPECT_EQ(Record.Outcome, TOutcome::Stopped);
   Tally.Add(Record);
   const TPortSummary Summary = Tally.Summary();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Holds each program's --help against its manual page: every option the help
-# names is described in the page, and each page names the other two programs
-# under SEE ALSO.
+# names is described in the page, so is every command kesmar-cli's help lists,
+# and each page names the other two programs under SEE ALSO.
 #   check-man-pages.sh BUILD_DIR PAGES_DIR
 set -euo pipefail
 build=$1
@@ -20,7 +20,20 @@ check_options() {
   done
 }
 
+# check_commands PAGE HELP_TEXT: every command the help lists (the first word
+# of each line under "Commands") is in the page, with its hyphens as they are
+# or written \-.
+check_commands() {
+  local page=$1 command
+  for command in $(sed -n '/^Commands/,/^$/{/^  [a-z]/p}' <<<"$2" | awk '{print $1}'); do
+    if ! grep -qF -- "$command" "$page" && ! grep -qF -- "${command//-/\\-}" "$page"; then
+      echo "$(basename "$page") does not describe the command $command, which --help lists"
+      failed=1
+    fi
+  done
+}
 cli=$build/cli/kesmar-cli
+check_commands "$pages/kesmar-cli.1" "$("$cli" --help)"
 check_options "$pages/kesmar-cli.1" "$("$cli" --help; "$cli" burn-in --help; "$cli" ports --help)"
 check_options "$pages/kesmar-sim.1" "$("$build/simulator/kesmar-sim" --help)"
 check_options "$pages/kesmar-console.1" "$("$build/console/kesmar-console" --help)"

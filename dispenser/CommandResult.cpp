@@ -1,0 +1,31 @@
+#include "CommandResult.h"
+
+#include "MessageText.h"
+
+namespace {
+
+// The two-digit count at Payload[At], Payload[At + 1]. Bytes that are not
+// digits are not refused: they give values outside 0..99, as the device sent them.
+int32_t CountAt(const TBuffer& Payload, size_t At) {
+  return int32_t{Payload[At]} * 10 + int32_t{Payload[At + 1]} - 528;
+}
+
+}  // namespace
+
+std::vector<TResultField> DecodeFields(const TCommandSpec& Spec, const TBuffer& Payload) {
+  std::vector<TResultField> Fields;
+  for (const TReplyField& Field : Spec.Fields)
+    Fields.push_back({Field.Name, Field.Encoding == TFieldEncoding::Count ? CountAt(Payload, Field.At)
+                                                                          : int32_t{Payload[Field.At]}});
+  return Fields;
+}
+
+std::string ResultLine(const TCommandSpec& Spec, const std::vector<TResultField>& Fields) {
+  std::vector<std::string> Shown;
+  for (size_t Index = 0; Index < Fields.size() && Index < Spec.Fields.size(); ++Index) {
+    const int32_t Value = Fields[Index].Value;
+    Shown.push_back(Spec.Fields[Index].Encoding == TFieldEncoding::Count ? std::to_string(Value)
+                                                                        : HexByte(static_cast<uint8_t>(Value)));
+  }
+  return FillIn(Spec.ResultPattern, Shown);
+}

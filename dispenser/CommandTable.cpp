@@ -1,0 +1,71 @@
+#include "CommandTable.h"
+
+#include <array>
+
+#include "Protocol.h"
+
+namespace {
+
+using enum TFieldEncoding;
+
+constexpr TReplyField kStatusFields[] = {
+    {"sensor0", Wire::StatusReply::Sensor0, Byte},
+    {"sensor1", Wire::StatusReply::Sensor1, Byte},
+};
+constexpr TReplyField kOneBillTestFields[] = {
+    {"rejected", Wire::OneBillTestReply::Rejected, Count},
+};
+constexpr TReplyField kDispenseFields[] = {
+    {"withdraw", Wire::DispenseReply::Withdraw, Count},
+    {"dispensed", Wire::DispenseReply::Dispensed, Count},
+    {"rejected", Wire::DispenseReply::Rejected, Count},
+};
+constexpr TReplyField kUpperLowerFields[] = {
+    {"upper_withdraw", Wire::UpperLowerReply::UpperWithdraw, Count},
+    {"upper_dispensed", Wire::UpperLowerReply::UpperDispensed, Count},
+    {"upper_rejected", Wire::UpperLowerReply::UpperRejected, Count},
+    {"lower_withdraw", Wire::UpperLowerReply::LowerWithdraw, Count},
+    {"lower_dispensed", Wire::UpperLowerReply::LowerDispensed, Count},
+    {"lower_rejected", Wire::UpperLowerReply::LowerRejected, Count},
+};
+
+constexpr std::array<TCommandSpec, 7> kCommands = {{
+    {TCommandId::Status, Wire::Command::Status, Wire::ReplyLength::Status, TCountsTaken::None, 209, "->STATUS", 303,
+     "SENSOR0: %0x SENSOR1: %0x", kStatusFields, Wire::StatusReply::ErrorCause, "Status", "status", "status",
+     "the error cause and the two sensor bytes"},
+    {TCommandId::Purge, Wire::Command::Purge, Wire::ReplyLength::Purge, TCountsTaken::None, 218, "->PURGE", 310,
+     "Purge", {}, Wire::PurgeReply::ErrorCause, "Purge", "purge", "purge", "purge the note path"},
+    {TCommandId::TestUpper, Wire::Command::TestUpper, Wire::ReplyLength::OneBillTest, TCountsTaken::None, 214,
+     "->UPPER_ONE_BILL", 305, "Rejected upper bills: %d", kOneBillTestFields, Wire::OneBillTestReply::ErrorCause,
+     "UpperTest", "test-upper", "test-upper", "one-bill test of the upper cassette"},
+    {TCommandId::TestLower, Wire::Command::TestLower, Wire::ReplyLength::OneBillTest, TCountsTaken::None, 213,
+     "->LOWER_ONE_BILL", 304, "Rejected lower bills: %d", kOneBillTestFields, Wire::OneBillTestReply::ErrorCause,
+     "LowerTest", "test-lower", "test-lower", "one-bill test of the lower cassette"},
+    {TCommandId::DispenseUpper, Wire::Command::DispenseUpper, Wire::ReplyLength::Dispense, TCountsTaken::Upper, 215,
+     "->UPPER_DISPENSE", 306, "Upper bills. Withdraw:%d Dispensed:%d Rejected:%d", kDispenseFields,
+     Wire::DispenseReply::ErrorCause, "UpperDisp", "dispense-upper", "dispense-upper N",
+     "dispense N notes (1-60) from the upper cassette"},
+    {TCommandId::DispenseLower, Wire::Command::DispenseLower, Wire::ReplyLength::Dispense, TCountsTaken::Lower, 216,
+     "->LOWER_DISPENSE", 307, "Lower bills. Withdraw:%d Dispensed:%d Rejected:%d", kDispenseFields,
+     Wire::DispenseReply::ErrorCause, "LowerDisp", "dispense-lower", "dispense-lower N",
+     "dispense N notes (1-60) from the lower cassette"},
+    {TCommandId::DispenseUpperLower, Wire::Command::DispenseUpperLower, Wire::ReplyLength::DispenseUpperLower,
+     TCountsTaken::UpperAndLower, 217, "->UPPER_LOWER_DISPENSE", 308,
+     "Upper/lower bills. Withdraw:%d Dispensed:%d Rejected:%d / Withdraw:%d Dispensed:%d Rejected:%d",
+     kUpperLowerFields, Wire::UpperLowerReply::ErrorCause, "UpperLower", "dispense-both", "dispense-both U L",
+     "dispense U and L notes (0-60 each, not both 0)"},
+}};
+
+// CommandSpec finds a row by its place.
+constexpr bool RowsInTheOrderOfTheIds() {
+  for (size_t Row = 0; Row < kCommands.size(); ++Row)
+    if (static_cast<size_t>(kCommands[Row].Id) != Row) return false;
+  return true;
+}
+static_assert(RowsInTheOrderOfTheIds());
+
+}  // namespace
+
+std::span<const TCommandSpec> CommandSpecs() { return kCommands; }
+
+const TCommandSpec& CommandSpec(TCommandId Id) { return kCommands[static_cast<size_t>(Id)]; }
