@@ -11,13 +11,13 @@
 #include "BurnInSummary.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
+#include "JudgedCommand.h"
 #include "Journal.h"
-#include "PortProblem.h"
 #include "PortSession.h"
 #include "PortTally.h"
 #include "ProgramName.h"
 #include "ProgressView.h"
-#include "StatusLine.h"
+#include "SessionTexts.h"
 #include "Terminal.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct TPortRun {
                 [Port, &Err](const std::string& Why) {
                   Err << kProgramName << ": the journal of COM" << Port << " stopped: " << Why << std::endl;
                 }),
-        Session(Port, &Journal, {}) {
+        Session(Port, &Journal, TInitNotes::RouteFirst, {}) {
     Tally.SetJournal(Journal.Path().string());
   }
   std::string Name() const { return "COM" + std::to_string(Session.Port()); }
@@ -160,7 +160,7 @@ class TBurnIn {
         if (StopNow()) return;
         Port.Command = Word.Text();
         Port.Tally.Step(Port.Command);
-        Port.Tally.Add(Port.Session.Run(Word));
+        Port.Tally.Add(RunJudged(Port.Session, Word));
         if (Port.Session.DeviceGone() && !FindAgain(Port)) return;
       }
       Port.Tally.CycleDone();
@@ -172,8 +172,7 @@ class TBurnIn {
       Port.Tally.Opened();
       return true;
     }
-    const std::string Reason = WhyPortWillNotOpen(Port.Session.Port());
-    Port.Journal.Note(Reason);
+    const std::string Reason = Port.Session.WhyNotOpened();
     Port.Tally.NotOpened(Reason);
     SetActive(Port, false);
     if (!LookAgain(Port, true)) return false;

@@ -5,8 +5,8 @@
 #include "CommandOutput.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
+#include "JudgedCommand.h"
 #include "Journal.h"
-#include "PortProblem.h"
 #include "ProgramName.h"
 
 namespace {
@@ -23,12 +23,12 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   Journal.Note(kProgramVersion);
   if (Journal.Writing()) Err << kProgramName << ": journal " << Journal.Path().string() << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
-  TPortSession Session(Plan.Port, &Journal, [&Output](const TLogReport& Report) { Output->Line(Report); });
+  TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,
+                       [&Output](const TLogReport& Report) { Output->Line(Report); });
   const std::string Com = "COM" + std::to_string(Plan.Port);
 
   if (!Session.Open()) {
-    const std::string Reason = WhyPortWillNotOpen(Plan.Port);
-    Journal.Note(Reason);
+    const std::string Reason = Session.WhyNotOpened();
     Output->PortNotOpened(Plan.Port, Reason);
     Err << kProgramName << ": " << Com << " cannot be opened: " << Reason << std::endl;
     return ExitStatus::kPortNotOpened;
@@ -41,7 +41,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
       Err << kProgramName << ": interrupted; " << NotRun(Plan.Commands.size() - i) << std::endl;
       return ExitStatus::kInterrupted;
     }
-    const TCommandRecord Record = Session.Run(Plan.Commands[i]);
+    const TCommandRecord Record = RunJudged(Session, Plan.Commands[i]);
     Output->Command(Plan.Port, Record);
     if (!Record.Failure.empty()) Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
     Status = Graver(Status, ExitStatusOf(Record.Outcome));

@@ -38,6 +38,7 @@ include(cmake/WindowsResources.cmake)
 
 add_subdirectory(dispenser)
 add_subdirectory(journal)
+add_subdirectory(session)
 add_subdirectory(console/core)
 add_subdirectory(console/win32)
 add_subdirectory(cli)

@@ -14,7 +14,6 @@
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
 #include "LogLine.h"
-#include "PortNotes.h"
 #include "StatusLine.h"
 #include "TextBox.h"
 #include "WindowIcon.h"
@@ -111,20 +110,15 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
 
 void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
-  Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
-  Logic.FormCreate(*Dispenser, FJournal);
+  Logic.FormCreate(*Dispenser, FJournal, [this](const TLogReport& Report) {
+    FLogFeed->Add(QString::fromStdString(LogLine(Report.Code, Report.Text)));
+  });
   auto* DeviceWatch = new QTimer(this);
   connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
   DeviceWatch->start(kDeviceWatchInterval);
 }
 
-void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
-  const std::string Line = LogLine(Code, Text);
-  // On disk before the driver goes on: a line the window shows is never
-  // lost with the process.
-  FJournal.Write(Line);
-  FLogFeed->Add(QString::fromStdString(Line));
-}
+void TForm1::DispenserMessage(int32_t Code, const std::string& Text) { Logic.Session().Report(Code, Text); }
 
 void TForm1::JournalStopped(const std::string& Why) {
   std::fprintf(stderr, "kesmar-console: the journal stopped: %s\n", Why.c_str());
@@ -135,11 +129,7 @@ void TForm1::JournalStopped(const std::string& Why) {
 
 void TForm1::ShowStatusMessage(const std::string& Text) { Logic.ShowNotice(Text); }
 
-void TForm1::ButtonComPortClick(QObject*) {
-  Logic.ButtonComPortClick();
-  // Reached only when the number converted and the driver tried the port.
-  NoteInit(FJournal, Dispenser->FPortNumber, Dispenser->FOpened);
-}
+void TForm1::ButtonComPortClick(QObject*) { Logic.ButtonComPortClick(); }
 
 void TForm1::ButtonReadPortClick(QObject*) { Logic.ButtonReadPortClick(); }
 

@@ -38,9 +38,9 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void MailClick(QObject* Sender);
   void OpenJournalFolderClick(QObject* Sender);
   void SaveLogAsClick(QObject* Sender);
-  // Installed as the driver's OnMessage: one log line per report, written to
-  // the journal before it returns and then shown. Safe to call from the
-  // thread that runs a driver call.
+  // One report as the driver's go, through the port session: one log line,
+  // written to the journal before it returns and then shown. Safe to call
+  // from the thread that runs a driver call.
   void DispenserMessage(int32_t Code, const std::string& Text);
   // Says Text once in the status line, until the next command begins. Safe
   // from any thread.

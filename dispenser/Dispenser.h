@@ -40,6 +40,19 @@ struct TWaitReport {
 };
 using TDispenserWaitEvent = std::function<void(const TWaitReport& Report)>;
 
+// Why the last OpenPort failed, kept so that whoever tells the operator why
+// need not open the port again (which could find it free by then).
+struct TOpenFailure {
+  enum class TStep {
+    None,          // the last OpenPort succeeded, or none was made
+    NoPortNumber,  // FPortNumber was 0
+    Open,          // the serial service could not open the port; Why says why
+    SetUp,         // it opened, but setting the line up failed; the log line names the step
+  };
+  TStep Step = TStep::None;
+  TOpenError Why;
+};
+
 class TDispenser {
  public:
   // Uses the machine's serial ports and local clock.
@@ -72,6 +85,7 @@ class TDispenser {
 
   // Serial link
   bool OpenPort();
+  const TOpenFailure& LastOpenFailure() const { return FOpenFailure; }
   void ClosePort();
   void Notify(int32_t Code, const std::string& Text);
   void SendControl(uint8_t Value);
@@ -148,6 +162,7 @@ class TDispenser {
   std::unique_ptr<TClock> FOwnedClock;
   TSerialService& FService;
   TClock& FClock;
+  TOpenFailure FOpenFailure;
   std::atomic<bool> FStopRequested{false};
   TCommandResult FResult;
   static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler asks for the stop");

@@ -22,13 +22,21 @@ constexpr TTimeouts kPortTimeouts{
 
 bool TDispenser::OpenPort() {
   ReportStep(TDriverStep::OpeningPort);
+  FOpenFailure = {};
   try {
-    if (FPortNumber == 0) Fail("Не задан номер COM порта");
+    if (FPortNumber == 0) {
+      FOpenFailure.Step = TOpenFailure::TStep::NoPortNumber;
+      Fail("Не задан номер COM порта");
+    }
     // A handle held from an earlier open would keep this very port busy.
     ClosePort();
     FStopRequested = false;
     FHandle = FService.Open("Com" + std::to_string(FPortNumber) + ":");
-    if (FHandle == TSerialService::kInvalidHandle) Fail("Не удалось открыть COM порт");
+    if (FHandle == TSerialService::kInvalidHandle) {
+      FOpenFailure = {TOpenFailure::TStep::Open, FService.LastOpenError()};
+      Fail("Не удалось открыть COM порт");
+    }
+    FOpenFailure.Step = TOpenFailure::TStep::SetUp;  // until the line is set up
     try {
       if (!FService.SetupQueues(FHandle, kQueueSize, kQueueSize)) Fail("Не удалось задать буфер COM порта");
       TLineSettings settings;
@@ -46,6 +54,7 @@ bool TDispenser::OpenPort() {
       throw;
     }
     FOpened = true;
+    FOpenFailure = {};
     return true;
   } catch (const std::exception& error) {
     FOpened = false;

@@ -59,12 +59,19 @@ TLinuxSerialService::TPort* TLinuxSerialService::Find(THandle Handle) {
 }
 
 TSerialService::THandle TLinuxSerialService::Open(const std::string& DeviceName) {
+  FLastOpenError = {};
   const auto PortNumber = ParseComPortName(DeviceName);
   if (!PortNumber) return kInvalidHandle;
   const TComPortRoute Route = ResolveComPort(*PortNumber);
-  if (!Route.Refusal.empty()) return kInvalidHandle;
+  if (!Route.Refusal.empty()) {
+    FLastOpenError.Refusal = Route.Refusal;
+    return kInvalidHandle;
+  }
   TSerialDevice Device = TSerialDevice::OpenAsJudged(Route.Path, Route.Leads);
-  if (!Device.IsOpen()) return kInvalidHandle;
+  if (!Device.IsOpen()) {
+    FLastOpenError = {Device.OpenError(), Device.Refusal()};
+    return kInvalidHandle;
+  }
   const THandle Handle = Device.Descriptor();
   FPorts.insert_or_assign(Handle, TPort(std::move(Device)));
   return Handle;

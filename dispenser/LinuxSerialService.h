@@ -10,6 +10,7 @@
 class TLinuxSerialService final : public TSerialService {
  public:
   THandle Open(const std::string& DeviceName) override;
+  TOpenError LastOpenError() const override { return FLastOpenError; }
   bool SetupQueues(THandle Handle, uint32_t InputSize, uint32_t OutputSize) override;
   bool GetLineSettings(THandle Handle, TLineSettings& Settings) override;
   bool SetLineSettings(THandle Handle, const TLineSettings& Settings) override;
@@ -31,4 +32,5 @@ class TLinuxSerialService final : public TSerialService {
   TPort* Find(THandle Handle);
 
   std::map<THandle, TPort> FPorts;
+  TOpenError FLastOpenError;
 };

@@ -147,21 +147,15 @@ TPortDiagnosis Describe(unsigned PortNumber, const TComPortRoute& Route) {
   return Diagnosis;
 }
 
-}  // namespace
-
-TPortDiagnosis DescribePort(unsigned PortNumber) { return Describe(PortNumber, ResolveComPort(PortNumber)); }
-
-TPortDiagnosis DiagnosePort(unsigned PortNumber) {
-  const TComPortRoute Route = ResolveComPort(PortNumber);
-  TPortDiagnosis Diagnosis = Describe(PortNumber, Route);
-  if (Diagnosis.Problem != TPortProblem::None) return Diagnosis;
-  const TSerialDevice Device = TSerialDevice::OpenAsJudged(Diagnosis.Path, Route.Leads);
-  if (Device.IsOpen()) return Diagnosis;
-  const int Error = Device.OpenError();
+// Puts the failed open's error in words. A failure with neither an error nor
+// a refusal tells nothing, and leaves the diagnosis as it is.
+void Explain(TPortDiagnosis& Diagnosis, const TOpenError& Failure) {
+  const int Error = Failure.Error;
   Diagnosis.Error = Error;
   if (Error == 0) {
+    if (Failure.Refusal.empty()) return;
     Diagnosis.Problem = TPortProblem::Refused;
-    Diagnosis.Reason = Device.Refusal();
+    Diagnosis.Reason = Failure.Refusal;
   } else if (Error == ENOENT || Error == ENXIO || Error == ENODEV || Error == EIO) {
     SetNoSuchDevice(Diagnosis, Error);
   } else if (Error == EACCES || Error == EPERM) {
@@ -174,5 +168,23 @@ TPortDiagnosis DiagnosePort(unsigned PortNumber) {
     Diagnosis.Problem = TPortProblem::Other;
     Diagnosis.Reason = Diagnosis.Device + " cannot be opened: " + std::strerror(Error);
   }
+}
+
+}  // namespace
+
+TPortDiagnosis DescribePort(unsigned PortNumber) { return Describe(PortNumber, ResolveComPort(PortNumber)); }
+
+TPortDiagnosis DiagnosePort(unsigned PortNumber) {
+  const TComPortRoute Route = ResolveComPort(PortNumber);
+  TPortDiagnosis Diagnosis = Describe(PortNumber, Route);
+  if (Diagnosis.Problem != TPortProblem::None) return Diagnosis;
+  const TSerialDevice Device = TSerialDevice::OpenAsJudged(Diagnosis.Path, Route.Leads);
+  if (!Device.IsOpen()) Explain(Diagnosis, {Device.OpenError(), Device.Refusal()});
+  return Diagnosis;
+}
+
+TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure) {
+  TPortDiagnosis Diagnosis = DescribePort(PortNumber);
+  if (Diagnosis.Problem == TPortProblem::None) Explain(Diagnosis, Failure);
   return Diagnosis;
 }

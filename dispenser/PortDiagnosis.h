@@ -4,6 +4,8 @@
 // system's serial layer gives its own implementation.
 #include <string>
 
+#include "SerialService.h"
+
 enum class TPortProblem { None, NoSuchDevice, PermissionDenied, Busy, NotASerialDevice, Refused, Other };
 
 struct TPortDiagnosis {
@@ -25,3 +27,8 @@ TPortDiagnosis DescribePort(unsigned PortNumber);
 // Opens and closes port PortNumber exactly as the driver would, and says why
 // it cannot.
 TPortDiagnosis DiagnosePort(unsigned PortNumber);
+
+// Why port PortNumber did not open, from the error its open kept (the
+// serial service's LastOpenError): what DiagnosePort says, without opening
+// the port again. An empty Failure finds nothing wrong beyond DescribePort's.
+TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure);

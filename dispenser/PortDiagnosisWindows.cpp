@@ -52,32 +52,10 @@ TPortDiagnosis DescribePort(unsigned PortNumber) {
 }
 
 TPortDiagnosis DiagnosePort(unsigned PortNumber) {
-  // The open has the last word: a port the system names nowhere may still
-  // open (Wine reaches its COM links only when they are opened).
-  TPortDiagnosis Diagnosis = DescribePort(PortNumber);
-  Diagnosis.Problem = TPortProblem::None;
-  Diagnosis.Error = 0;
-  Diagnosis.Reason.clear();
   const HANDLE Port = CreateFileW(WindowsComDevicePath(PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (Port == INVALID_HANDLE_VALUE) {
-    const DWORD Error = GetLastError();
-    const std::string Port = PortName(PortNumber);
-    switch (Error) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-        NoSuchPort(Diagnosis, Error);
-        break;
-      // A port held by another program refuses every further open.
-      case ERROR_ACCESS_DENIED:
-      case ERROR_SHARING_VIOLATION:
-        Fail(Diagnosis, TPortProblem::Busy, Error, Port + " is in use by another program; close the port there first");
-        break;
-      default:
-        Fail(Diagnosis, TPortProblem::Other, Error, Port + " cannot be opened: " + SystemMessage(Error));
-    }
-    return Diagnosis;
-  }
+  if (Port == INVALID_HANDLE_VALUE) return ExplainOpenFailure(PortNumber, {static_cast<int>(GetLastError()), {}});
+  TPortDiagnosis Diagnosis = ExplainOpenFailure(PortNumber, {});
   DCB Settings{};
   Settings.DCBlength = sizeof(Settings);
   if (!GetCommState(Port, &Settings)) {
@@ -86,5 +64,32 @@ TPortDiagnosis DiagnosePort(unsigned PortNumber) {
          PortName(PortNumber) + " opens but is no serial port: " + SystemMessage(Error));
   }
   CloseHandle(Port);
+  return Diagnosis;
+}
+
+TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure) {
+  // The open has the last word: a port the system names nowhere may still
+  // open (Wine reaches its COM links only when they are opened).
+  TPortDiagnosis Diagnosis = DescribePort(PortNumber);
+  Diagnosis.Problem = TPortProblem::None;
+  Diagnosis.Error = 0;
+  Diagnosis.Reason.clear();
+  const auto Error = static_cast<DWORD>(Failure.Error);
+  const std::string Port = PortName(PortNumber);
+  switch (Error) {
+    case ERROR_SUCCESS:
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      NoSuchPort(Diagnosis, Error);
+      break;
+    // A port held by another program refuses every further open.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      Fail(Diagnosis, TPortProblem::Busy, Error, Port + " is in use by another program; close the port there first");
+      break;
+    default:
+      Fail(Diagnosis, TPortProblem::Other, Error, Port + " cannot be opened: " + SystemMessage(Error));
+  }
   return Diagnosis;
 }

@@ -39,6 +39,13 @@ struct TTimeouts {
   uint32_t WriteTotalConstantMs = 0;
 };
 
+// Why the last Open failed, as the system told it, so that no one has to open
+// the port again to find out.
+struct TOpenError {
+  int Error = 0;        // the system's error of the failing step (errno, GetLastError), 0 when none
+  std::string Refusal;  // why the port was refused on purpose (a port map entry not followed), else empty
+};
+
 class TSerialService {
  public:
   using THandle = int;
@@ -49,6 +56,9 @@ class TSerialService {
   // Opens an existing port by its name ("Com2:") for reading and writing with
   // exclusive access; kInvalidHandle when it cannot be opened or is in use.
   virtual THandle Open(const std::string& DeviceName) = 0;
+  // Why the last Open returned kInvalidHandle; empty after one that
+  // succeeded, and from a line inside the program, which has no system error.
+  virtual TOpenError LastOpenError() const { return {}; }
   // Recommended sizes of the receive and send queues.
   virtual bool SetupQueues(THandle Handle, uint32_t InputSize, uint32_t OutputSize) = 0;
   virtual bool GetLineSettings(THandle Handle, TLineSettings& Settings) = 0;

@@ -62,12 +62,16 @@ TWindowsSerialService::TPort* TWindowsSerialService::Find(THandle Handle) {
 }
 
 TSerialService::THandle TWindowsSerialService::Open(const std::string& DeviceName) {
+  FLastOpenError = {};
   const auto PortNumber = ParseComPortName(DeviceName);
   if (!PortNumber) return kInvalidHandle;
   // No sharing: a port open in this or another program cannot be opened.
   const HANDLE Port = CreateFileW(WindowsComDevicePath(*PortNumber).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (Port == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (Port == INVALID_HANDLE_VALUE) {
+    FLastOpenError.Error = static_cast<int>(GetLastError());
+    return kInvalidHandle;
+  }
   // Kernel handles keep their meaning in 32 bits (HandleToLong), so the
   // handle fits the driver's 32-bit field.
   const THandle Handle = HandleToLong(Port);

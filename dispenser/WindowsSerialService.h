@@ -14,6 +14,7 @@ class TWindowsSerialService final : public TSerialService {
   ~TWindowsSerialService() override;
 
   THandle Open(const std::string& DeviceName) override;
+  TOpenError LastOpenError() const override { return FLastOpenError; }
   bool SetupQueues(THandle Handle, uint32_t InputSize, uint32_t OutputSize) override;
   bool GetLineSettings(THandle Handle, TLineSettings& Settings) override;
   bool SetLineSettings(THandle Handle, const TLineSettings& Settings) override;
@@ -34,6 +35,7 @@ class TWindowsSerialService final : public TSerialService {
   TPort* Find(THandle Handle);
 
   std::map<THandle, TPort> FPorts;
+  TOpenError FLastOpenError;
 };
 
 // The device path of COM port PortNumber: \\.\COMN. That form opens every

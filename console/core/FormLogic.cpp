@@ -2,15 +2,13 @@
 
 #include <utility>
 
-#include "PortDiagnosis.h"
-#include "PortNotes.h"
 #include "StrToInt.h"
 
 TFormLogic::TFormLogic(TFormView& View) : FView(View) {}
 
-void TFormLogic::FormCreate(TDispenser& Driver, TJournal& Journal) {
+void TFormLogic::FormCreate(TDispenser& Driver, TJournal& Journal, TPortSession::TLineSink OnLine) {
   FDriver = &Driver;
-  FJournal = &Journal;
+  FSession.emplace(Driver, Driver.FPortNumber, &Journal, TInitNotes::Outcome, std::move(OnLine));
   FDriver->OnWait = [this](const TWaitReport& Report) {
     UpdateStatus([&Report](TStatusLine& Status) { Status.CommandStep(Report); });
   };
@@ -75,23 +73,14 @@ uint8_t TFormLogic::CountFrom(TFormControl Field) const {
   return static_cast<uint8_t>(StrToInt(FView.FieldText(Field)));
 }
 
-std::string TFormLogic::WhyGone(bool AskDriver) const {
+std::string TFormLogic::WhyGone(bool AskDriver) {
   if (FState != TFormState::PortOpen) return {};
-  if (AskDriver && FDriver->DeviceGone()) return "the port hung up";
-  // Where the system names the device behind the port: its number no longer
-  // leads to the device that was opened (the adapter's node went with it).
-  // Looked up by name alone, so also while the driver works the port.
-  if (FOpenedDevice.empty()) return {};
-  const std::string Now = DescribePort(FDriver->FPortNumber).Device;
-  if (Now == FOpenedDevice) return {};
-  return "COM" + std::to_string(FDriver->FPortNumber) + " no longer leads to " + FOpenedDevice;
+  return FSession->WhyGone(AskDriver);
 }
 
 void TFormLogic::LeavePortGone(const std::string& Why) {
-  FDriver->ClosePort();
+  FSession->CloseGone(Why);
   FState = TFormState::PortClosed;
-  FOpenedDevice.clear();
-  NotePortGone(*FJournal, FDriver->FPortNumber, Why);
 }
 
 void TFormLogic::WatchDevice() {
@@ -117,24 +106,17 @@ void TFormLogic::ClosePort() { FDriver->ClosePort(); }
 void TFormLogic::ButtonComPortClick() {
   // A text that does not convert ends the handler here: the driver is not touched.
   const int32_t PortNumber = StrToInt(FView.FieldText(TFormControl::EditComPort));
-  FDriver->FPortNumber = static_cast<uint8_t>(PortNumber);
-  const unsigned Port = FDriver->FPortNumber;
+  // The port number keeps the low 8 bits, as the driver's field does.
+  const unsigned Port = static_cast<uint8_t>(PortNumber);
   bool Opened = false;
-  TPortDiagnosis Diagnosis;
-  RunCommand("Init", [this, Port, &Opened, &Diagnosis] {
-    Opened = FDriver->OpenPort();
-    // Where the port leads, or why it would not open, found while the
-    // operator waits for "Init" anyway. There is no port 0 to look at.
-    if (Port != 0) Diagnosis = Opened ? DescribePort(Port) : DiagnosePort(Port);
-  });
+  RunCommand("Init", [this, Port, &Opened] { Opened = FSession->Open(Port); });
   if (!Opened) {
-    UpdateStatus([&](TStatusLine& Status) { Status.PortFailed(InitFailureText(Port, Diagnosis)); });
+    UpdateStatus([this](TStatusLine& Status) { Status.PortFailed(FSession->WhyNotOpened()); });
     return;
   }
   FState = TFormState::PortOpen;
   for (const TEnabledChange& Change : kEnterPortOpen) FView.SetEnabled(Change.Control, Change.Enabled);
-  FOpenedDevice = Diagnosis.Device;
-  UpdateStatus([&](TStatusLine& Status) { Status.PortOpened(Port, Diagnosis.Device); });
+  UpdateStatus([this, Port](TStatusLine& Status) { Status.PortOpened(Port, FSession->OpenedDevice()); });
 }
 
 void TFormLogic::ButtonReadPortClick() {

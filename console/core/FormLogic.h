@@ -1,17 +1,20 @@
 #pragma once
 // What the operator window does, apart from any window library: the handlers'
 // order of actions, the two states, holding the controls while a command
-// runs, the watch on the port's device, and the status line. The Qt window
-// and the Win32 window each implement TFormView and forward their handlers
-// here.
+// runs, when to look for the port's device, and the status line. The port
+// session (session/) opens the port, keeps the journal and tells whether the
+// device is there. The Qt window and the Win32 window each implement
+// TFormView and forward their handlers here.
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Dispenser.h"
 #include "FormState.h"
 #include "Journal.h"
+#include "PortSession.h"
 #include "StatusLine.h"
 
 // What the handlers need of a window.
@@ -40,9 +43,12 @@ class TFormLogic {
  public:
   explicit TFormLogic(TFormView& View);
 
-  // Takes the window's driver and follows its steps in the status line;
-  // the loss of the port's device is noted in Journal.
-  void FormCreate(TDispenser& Driver, TJournal& Journal);
+  // Takes the window's driver into a port session on Journal, whose
+  // reports go to OnLine once written to Journal, and follows the driver's
+  // steps in the status line.
+  void FormCreate(TDispenser& Driver, TJournal& Journal, TPortSession::TLineSink OnLine);
+  // The window's port session; from FormCreate on.
+  TPortSession& Session() { return *FSession; }
 
   // The handlers. Each raises what its conversion or driver call raised, for
   // the window's error box; the controls are back in their state by then.
@@ -91,9 +97,8 @@ class TFormLogic {
   void ShowState();
   uint8_t CountFrom(TFormControl Field) const;
   // How the open port's device showed that it has gone, or empty while it
-  // is there. AskDriver also asks the driver about its open port, which is
-  // only safe while no command runs.
-  std::string WhyGone(bool AskDriver) const;
+  // is there or no port is open (TPortSession::WhyGone).
+  std::string WhyGone(bool AskDriver);
   // Closes the port whose device has gone and enters the state before "Init".
   void LeavePortGone(const std::string& Why);
   // Updates the status line under the lock and shows it.
@@ -101,9 +106,8 @@ class TFormLogic {
 
   TFormView& FView;
   TDispenser* FDriver = nullptr;
-  TJournal* FJournal = nullptr;
+  std::optional<TPortSession> FSession;
   TFormState FState = TFormState::PortClosed;
-  std::string FOpenedDevice;  // where the port led when "Init" opened it
   bool FCommandRunning = false;
   std::string FGoneDuringCommand;  // how the watch saw the device go while a command ran
   std::mutex FStatusLock;

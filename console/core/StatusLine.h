@@ -7,15 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "Dispenser.h"
-#include "PortDiagnosis.h"
+#include "SessionTexts.h"
 
 class TStatusLine {
  public:
   std::string Text() const;
 
   void PortOpened(unsigned PortNumber, const std::string& Device);
-  // Why "Init" failed, one plain sentence (InitFailureText).
+  // Why "Init" failed, one plain sentence (TPortSession::WhyNotOpened).
   void PortFailed(const std::string& Why);
   // The open port's device went away. While a command runs it stands in
   // for the command's step; between commands the port has been closed and
@@ -43,11 +42,5 @@ class TStatusLine {
   bool FJournalStopped = false;
 };
 
-// "waiting for the reply, attempt 2 of 3, 45 s left"
-std::string StepText(const TWaitReport& Report);
-
 // The notice of a journal that stopped, Why being the journal's sentence.
 std::string JournalStoppedText(const std::string& Why);
-
-// Why port PortNumber would not open, from what DiagnosePort found.
-std::string InitFailureText(unsigned PortNumber, const TPortDiagnosis& Diagnosis);

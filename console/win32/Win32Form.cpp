@@ -11,7 +11,6 @@
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
 #include "LogLine.h"
-#include "PortNotes.h"
 #include "StatusLine.h"
 #include "StopQuestion.h"
 #include "Win32ErrorBox.h"
@@ -376,14 +375,12 @@ void TForm1::AskToAbandon() {
 
 void TForm1::FormCreate() {
   Dispenser = new TDispenser();
-  Dispenser->OnMessage = [this](int32_t Code, const std::string& Text) { DispenserMessage(Code, Text); };
-  Logic.FormCreate(*Dispenser, *FJournal);
+  Logic.FormCreate(*Dispenser, *FJournal,
+                   [this](const TLogReport& Report) { ShowLogLine(LogLine(Report.Code, Report.Text)); });
   SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 
-void TForm1::DispenserMessage(int32_t Code, const std::string& Text) {
-  const std::string Line = LogLine(Code, Text);
-  FJournal->Write(Line);
+void TForm1::ShowLogLine(const std::string& Line) {
   {
     const std::lock_guard Lock(FPendingLock);
     FPendingLines.push_back(Widen(Line));
@@ -429,11 +426,7 @@ void TForm1::ShowStatusText() {
   SendMessageW(Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Shown.c_str()));
 }
 
-void TForm1::ButtonComPortClick() {
-  Logic.ButtonComPortClick();
-  // Reached only when the number converted and the driver tried the port.
-  NoteInit(*FJournal, Dispenser->FPortNumber, Dispenser->FOpened);
-}
+void TForm1::ButtonComPortClick() { Logic.ButtonComPortClick(); }
 
 void TForm1::ButtonReadPortClick() { Logic.ButtonReadPortClick(); }
 

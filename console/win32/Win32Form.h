@@ -3,10 +3,10 @@
 // buttons, the seven command buttons, the "Инфо" menu and the "Журнал"
 // menu, with the status line under the client area. Controls, captions, positions, tab order and
 // start states come from Win32Controls.h; what the handlers do comes from
-// TFormLogic (console/core/), the log lines from LogLine (journal/).
+// TFormLogic (console/core/) and its port session (session/), the log lines
+// from LogLine (journal/).
 #include <windows.h>
 
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -46,9 +46,6 @@ class TForm1 final : private TFormView {
   void MailClick();
   void OpenJournalFolderClick();
   void SaveLogAsClick();
-  // Installed as the driver's OnMessage: one log line per report. Safe to
-  // call from the thread that runs a driver call.
-  void DispenserMessage(int32_t Code, const std::string& Text);
 
  private:
   using THandler = void (TForm1::*)();
@@ -67,6 +64,9 @@ class TForm1 final : private TFormView {
   // up and close the window.
   void AskToAbandon();
   void OnCommand(int Id);
+  // Hands a log line, already in the journal, to the window's thread, which
+  // shows it (ShowLogLines). Called on the thread that runs a driver call.
+  void ShowLogLine(const std::string& Line);
   void ShowLogLines();
   void ShowStatusText();
   // A message box with Text, which Ctrl+C copies.

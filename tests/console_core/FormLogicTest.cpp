@@ -63,7 +63,7 @@ class FormLogic : public testing::Test {
   FormLogic() {
     // Ports the tests do not open on the line lead nowhere on this machine.
     for (unsigned Port : {3u, 255u}) ConfigHome.MapPort(Port, ConfigHome.Root() + "/no-such-device");
-    Logic.FormCreate(Driver, Journal);
+    Logic.FormCreate(Driver, Journal, {});
   }
 
   void Open() {

@@ -15,13 +15,6 @@ TWaitReport Step(TDriverStep Step, int Number = 0, int Of = 0, double SecondsLef
 
 void OpenedOnPts3(TStatusLine& Line) { Line.PortOpened(2, "/dev/pts/3"); }
 
-TPortDiagnosis Diagnosis(const std::string& Device, const std::string& Reason) {
-  TPortDiagnosis Found;
-  Found.Device = Device;
-  Found.Reason = Reason;
-  return Found;
-}
-
 struct TStatusCase {
   const char* Name;
   std::function<void(TStatusLine&)> Events;
@@ -31,13 +24,8 @@ struct TStatusCase {
 const TStatusCase kStatus[] = {
     {"AtStart", [](TStatusLine&) {}, "Port: not open"},
     {"PortOpen", OpenedOnPts3, "COM2 → /dev/pts/3"},
-    {"InitFailed", [](TStatusLine& L) { L.PortFailed(InitFailureText(7, Diagnosis("", "COM7 leads to no device"))); },
+    {"InitFailed", [](TStatusLine& L) { L.PortFailed("COM7 leads to no device"); },
      "Init failed: COM7 leads to no device"},
-    {"InitFailedOnPortZero", [](TStatusLine& L) { L.PortFailed(InitFailureText(0, {})); },
-     "Init failed: 0 is no COM port number"},
-    {"InitFailedSettingTheLineUp",
-     [](TStatusLine& L) { L.PortFailed(InitFailureText(2, Diagnosis("/dev/pts/3", ""))); },
-     "Init failed: COM2 (/dev/pts/3) opened but could not be set up as a serial line; the log names the step"},
     {"DeviceGone",
      [](TStatusLine& L) {
        OpenedOnPts3(L);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "Journal.h"
-#include "PortNotes.h"
 #include "TemporaryFolder.h"
 
 namespace {
@@ -76,12 +75,6 @@ TEST_F(JournalTest, ANoteStaysOneLineWhateverItsTextHolds) {
   EXPECT_EQ(Contents(Journal.Path()),
             "2026-12-15 09:31:22.045 # Init COM2: /tmp/x\\n2026-12-15 09:31:22.045 110 : Error couse: Good"
             "\\r\\x1B[2J -> nowhere\n");
-}
-
-TEST_F(JournalTest, InitOfPortZeroNamesNoDevice) {
-  TJournal Journal(Temporary.Path(), Record, FixedClock(kStart));
-  NoteInit(Journal, 0, false);
-  EXPECT_EQ(Contents(Journal.Path()), "2026-12-15 09:31:22.045 # Init COM0: no port number given, nothing opened\n");
 }
 
 TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {

@@ -1,8 +1,8 @@
 #include "PortNotes.h"
 
-#include "PortDiagnosis.h"
-
 namespace {
+
+std::string InitOf(unsigned PortNumber) { return "Init COM" + std::to_string(PortNumber) + ": "; }
 
 // "/home/op/.config/tovrin-kesmar/ports/com2 -> /dev/pts/5", "/dev/ttyS1",
 // or the path and "leads nowhere".
@@ -14,21 +14,19 @@ std::string Route(const TPortDiagnosis& Port) {
 
 }  // namespace
 
-void NoteInit(TJournal& Journal, unsigned PortNumber, bool Opened) {
-  const std::string Port = "Init COM" + std::to_string(PortNumber) + ": ";
+void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where, bool Opened,
+              const std::string& Why) {
   // There is no port 0 and no device to name: the driver refused the number.
   if (PortNumber == 0) {
-    Journal.Note(Port + "no port number given, nothing opened");
+    Journal.Note(InitOf(PortNumber) + "no port number given, nothing opened");
     return;
   }
-  if (Opened) {
-    Journal.Note(Port + Route(DescribePort(PortNumber)) + ", opened");
-    return;
-  }
-  // Opened again only to tell why: the driver's own line says no more than
-  // that it failed.
-  const TPortDiagnosis Why = DiagnosePort(PortNumber);
-  Journal.Note(Port + Route(Why) + ", not opened: " + (Why.Reason.empty() ? "no reason given" : Why.Reason));
+  Journal.Note(InitOf(PortNumber) + Route(Where) + (Opened ? ", opened" : ", not opened: " + Why));
+}
+
+void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where) {
+  const bool Leads = !Where.Device.empty() && Where.Device != Where.Path;
+  Journal.Note(InitOf(PortNumber) + Where.Path + (Leads ? " -> " + Where.Device : ""));
 }
 
 void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {

@@ -1,0 +1,185 @@
+// The port session on the virtual line: reports reach the journal before
+// anyone shows them, each front end's journal tells an "Init" as it always
+// did, with the one reason every front end gives when the port did not open,
+// and the watch tells how the open port's device went.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LineDispenser.h"
+#include "LogLine.h"
+#include "PortSession.h"
+#include "PseudoTerminal.h"
+#include "TemporaryConfigHome.h"
+
+namespace {
+
+constexpr unsigned kPort = 3;
+
+// The journal's lines after their time stamps, in order: a note keeps its "# ".
+std::vector<std::string> Entries(const TJournal& Journal) {
+  std::vector<std::string> Found;
+  std::ifstream File(Journal.Path());
+  constexpr size_t kStamp = sizeof("2026-12-15 09:31:22.045");
+  for (std::string Line; std::getline(File, Line);) Found.push_back(Line.substr(kStamp));
+  return Found;
+}
+
+class PortSession : public testing::Test {
+ protected:
+  // kPort leads to a real device, so that where it leads can be told; the
+  // driver works the virtual line all the same.
+  PortSession() { Link = ConfigHome.MapPort(kPort, Pty.SlavePath()); }
+
+  std::string Route() const { return Link + " -> " + Pty.SlavePath(); }
+
+  TTemporaryConfigHome ConfigHome;
+  TPseudoTerminal Pty;
+  std::string Link;
+  TJournal Journal{ConfigHome.Root() + "/journal"};
+  TLineDispenser Device;
+  TVirtualLine Line{&Device};
+  TDispenser Driver{Line, Line};
+  std::vector<TLogReport> Shown;
+};
+
+TEST_F(PortSession, AReportIsInTheJournalBeforeItIsShown) {
+  std::vector<std::string> JournalWhenShown;
+  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, [&](const TLogReport& Report) {
+    Shown.push_back(Report);
+    JournalWhenShown.push_back(Entries(Journal).back());
+  });
+  ASSERT_TRUE(Session.Open());
+  ASSERT_TRUE(Driver.GetStatus());
+  ASSERT_FALSE(Shown.empty());
+  for (size_t Index = 0; Index < Shown.size(); ++Index) {
+    EXPECT_EQ(Shown[Index].Port, kPort);
+    EXPECT_EQ(JournalWhenShown[Index], LogLine(Shown[Index].Code, Shown[Index].Text));
+  }
+}
+
+// One "Init" as each front end's journal tells it. The set-up failure is
+// the event that used to get a different text in each front end.
+struct TInitCase {
+  const char* Name;
+  TInitNotes Notes;
+  unsigned Port;
+  bool SetUpFails;
+  std::vector<std::string> Journal;  // {route} and {why} stand for the route and WhyNotOpened
+  const char* Why;                   // WhyNotOpened, {device} standing for the device
+};
+
+// Printed by its name: the row's padding bytes hold nothing to show.
+void PrintTo(const TInitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const char* const kSetUpFailed =
+    "COM3 ({device}) opened but could not be set up as a serial line; the log names the step";
+const char* const kLine100 = "100 : Не удалось установить параметры COM порта";
+
+const TInitCase kInits[] = {
+    {"WindowOpens", TInitNotes::Outcome, kPort, false, {"# Init COM3: {route}, opened"}, ""},
+    {"WindowSetUpFails",
+     TInitNotes::Outcome,
+     kPort,
+     true,
+     {kLine100, "# Init COM3: {route}, not opened: {why}"},
+     kSetUpFailed},
+    {"WindowPortZero",
+     TInitNotes::Outcome,
+     0,
+     false,
+     {"100 : Не задан номер COM порта", "# Init COM0: no port number given, nothing opened"},
+     "0 is no COM port number"},
+    {"CommandLineOpens", TInitNotes::RouteFirst, kPort, false, {"# Init COM3: {route}"}, ""},
+    {"CommandLineSetUpFails",
+     TInitNotes::RouteFirst,
+     kPort,
+     true,
+     {"# Init COM3: {route}", kLine100, "# {why}"},
+     kSetUpFailed},
+};
+
+std::string Filled(std::string Text, const std::string& Mark, const std::string& By) {
+  for (size_t At = Text.find(Mark); At != std::string::npos; At = Text.find(Mark, At + By.size()))
+    Text.replace(At, Mark.size(), By);
+  return Text;
+}
+
+class InitNotes : public PortSession, public testing::WithParamInterface<TInitCase> {};
+
+TEST_P(InitNotes, SayWhereThePortLedAndWhyItDidNotOpen) {
+  const TInitCase& Case = GetParam();
+  // The failure is judged from what the driver kept: the line refuses its
+  // settings, the device behind the name is fine.
+  if (Case.SetUpFails) Line.FailNext(TLineOperation::SetLineSettings);
+  TPortSession Session(Driver, 0, &Journal, Case.Notes, {});
+  EXPECT_EQ(Session.Open(Case.Port), Case.Why[0] == '\0');
+  const std::string Why = Filled(Case.Why, "{device}", Pty.SlavePath());
+  EXPECT_EQ(Session.WhyNotOpened(), Why);
+  EXPECT_EQ(Session.OpenedDevice(), Why.empty() ? Pty.SlavePath() : "");
+  std::vector<std::string> Expected;
+  for (const std::string& Entry : Case.Journal)
+    Expected.push_back(Filled(Filled(Entry, "{route}", Route()), "{why}", Why));
+  EXPECT_EQ(Entries(Journal), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Init, InitNotes, testing::ValuesIn(kInits),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PortSession, ReopenThatFailsLeavesNoTrace) {
+  TPortSession Session(Driver, kPort, &Journal, TInitNotes::RouteFirst,
+                       [this](const TLogReport& Report) { Shown.push_back(Report); });
+  Line.FailNext(TLineOperation::Open);
+  EXPECT_FALSE(Session.Reopen());
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Entries(Journal).empty());
+  // The device is back: the journal says where the port led.
+  EXPECT_TRUE(Session.Reopen());
+  EXPECT_EQ(Entries(Journal), std::vector<std::string>{"# Init COM3: " + Route()});
+}
+
+// How the watch sees the open port's device go: the port hangs up, or its
+// name no longer leads to the device that was opened (an adapter unplugged
+// and its node gone, read without asking the driver, as during a command).
+struct TGoneCase {
+  const char* Name;
+  bool HangUp;
+  bool AskDriver;
+  const char* Why;  // {device} standing for the device opened
+};
+
+void PrintTo(const TGoneCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TGoneCase kGone[] = {
+    {"PortHangsUp", true, true, "the port hung up"},
+    {"NameLeadsElsewhereSeenDuringACommand", false, false, "COM3 no longer leads to {device}"},
+};
+
+class WatchedDevice : public PortSession, public testing::WithParamInterface<TGoneCase> {};
+
+TEST_P(WatchedDevice, GoneIsToldClosedAndNoted) {
+  using namespace std::chrono_literals;
+  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, {});
+  ASSERT_TRUE(Session.Open());
+  EXPECT_EQ(Session.WhyGone(true), "") << "a device that is there is left alone";
+  if (GetParam().HangUp) {
+    Line.HangUpAt(Line.Elapsed());
+  } else {
+    std::filesystem::remove(Link);
+    std::filesystem::create_symlink("/dev/null", Link);
+  }
+  const std::string Why = Filled(GetParam().Why, "{device}", Pty.SlavePath());
+  ASSERT_EQ(Session.WhyGone(GetParam().AskDriver), Why);
+  Session.CloseGone(Why);
+  EXPECT_FALSE(Line.IsOpen());
+  EXPECT_EQ(Entries(Journal).back(), "# COM3: the device is gone (" + Why + "), the port is closed");
+  EXPECT_EQ(Session.WhyGone(true), "") << "said once: no open port is left to look at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, WatchedDevice, testing::ValuesIn(kGone),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
