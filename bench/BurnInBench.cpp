@@ -40,8 +40,8 @@ void Run(unsigned Ports, int Cycles, const TVirtualDispenserConfig& Config) {
   std::vector<std::unique_ptr<TPortLink>> Links;
   for (unsigned i = 0; i < Ports; ++i) {
     Hosts.push_back(std::make_unique<TPtyDispenserHost>(Config));
-    Links.push_back(std::make_unique<TPortLink>(ComPortMapEntry(Home.PortsDirectory(), kFirstPort + i),
-                                                Hosts.back()->SlavePath()));
+    Links.push_back(
+        std::make_unique<TPortLink>(ComPortMapEntry(Home.PortsDirectory(), kFirstPort + i), Hosts.back()->SlavePath()));
   }
   const std::string List = std::to_string(kFirstPort) + "-" + std::to_string(kFirstPort + Ports - 1);
   rusage Before{}, After{};
@@ -49,8 +49,8 @@ void Run(unsigned Ports, int Cycles, const TVirtualDispenserConfig& Config) {
   const auto Start = TSteady::now();
   // A quiet line before each command, as the exchange benchmark gives each
   // run: the host's ACK of the previous one still takes a byte time.
-  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", List, "--cycles", std::to_string(Cycles), "--pause", "5",
-                                 "--json", "--sequence", "status"});
+  TChildProcess Cli(KESMAR_CLI, {"burn-in", "--com", List, "--cycles", std::to_string(Cycles), "--pause", "5", "--json",
+                                 "--sequence", "status"});
   const std::string Summary = Cli.RemainingOutput();
   const std::optional<int> Status = Cli.Wait(std::chrono::minutes(10));
   const double Wall = std::chrono::duration<double>(TSteady::now() - Start).count();

@@ -17,8 +17,8 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -69,9 +69,13 @@ int Show(int argc, char* argv[]) {
 
 // Lines such as one exchange logs, over and over.
 void SendLines(int Count) {
-  const std::pair<int32_t, const char*> kLines[] = {
-      {209, "->STATUS"}, {150, "<-ASC"}, {2, " 1 50 2 46 0 30 3 0 3 13"}, {211, "->ASC"},
-      {303, "SENSOR0: 3 SENSOR1: 0"}, {110, "Error couse: Good"}, {107, "Timeout of response is over"}};
+  const std::pair<int32_t, const char*> kLines[] = {{209, "->STATUS"},
+                                                    {150, "<-ASC"},
+                                                    {2, " 1 50 2 46 0 30 3 0 3 13"},
+                                                    {211, "->ASC"},
+                                                    {303, "SENSOR0: 3 SENSOR1: 0"},
+                                                    {110, "Error couse: Good"},
+                                                    {107, "Timeout of response is over"}};
   for (int i = 0; i < Count; ++i) {
     const auto& [Code, Text] = kLines[i % std::size(kLines)];
     Form1->DispenserMessage(Code, Text);
@@ -133,17 +137,18 @@ int Lines(int argc, char* argv[], int Count) {
   std::printf("%d log lines: %s in %.0f ms; resident memory %ld kB -> %ld kB (+%.1f MB), peak %ld kB\n", Count,
               AllShown ? "all shown" : "NOT ALL SHOWN", LinesMs, ShownKb, StatusKb("VmRSS:"),
               static_cast<double>(StatusKb("VmRSS:") - ShownKb) / 1024, StatusKb("VmHWM:"));
-  std::printf("  CPU time of both threads %.0f ms; the driver's thread reported them in %.0f ms; journal: %ld lines, %.1f MB\n",
-              LinesCpuMs, SentMs,
-              JournalLines(Window.Journal().Path()),
-              static_cast<double>(std::filesystem::file_size(Window.Journal().Path())) / (1024 * 1024));
+  std::printf(
+      "  CPU time of both threads %.0f ms; the driver's thread reported them in %.0f ms; journal: %ld lines, %.1f MB\n",
+      LinesCpuMs, SentMs, JournalLines(Window.Journal().Path()),
+      static_cast<double>(std::filesystem::file_size(Window.Journal().Path())) / (1024 * 1024));
 
   TSteady::time_point Step = TSteady::now();
   Log.verticalScrollBar()->setValue(0);
   Log.repaint();
   Log.verticalScrollBar()->setValue(Log.verticalScrollBar()->maximum());
   Log.repaint();
-  std::printf("  scroll to the top and back to the end, painted: %.1f ms\n", TMilliseconds(TSteady::now() - Step).count());
+  std::printf("  scroll to the top and back to the end, painted: %.1f ms\n",
+              TMilliseconds(TSteady::now() - Step).count());
 
   Window.EditComPort->setText(QString::number(TBenchPort::kPort));
   Step = TSteady::now();
@@ -155,8 +160,7 @@ int Lines(int argc, char* argv[], int Count) {
   Window.ButtonStatus->click();
   const bool StatusShown = WaitForLines(Log, Before + 6);
   std::printf("  Status: %s in %.1f ms, last line \"%s\"\n", StatusShown ? "6 lines shown" : "FAILED",
-              TMilliseconds(TSteady::now() - Step).count(),
-              Log.document()->lastBlock().text().toStdString().c_str());
+              TMilliseconds(TSteady::now() - Step).count(), Log.document()->lastBlock().text().toStdString().c_str());
   return AllShown && Opened && StatusShown ? 0 : 1;
 }
 

@@ -106,6 +106,7 @@ int RunExchangeBench(int argc, char* argv[], const TExchangePortFactory& MakePor
 
 double PtyFloorMs(size_t Bytes, const TVirtualDispenserConfig& Config) {
   const double ByteMs = 10'000.0 / Config.BaudRate;
-  const double TurnaroundMs = std::chrono::duration<double, std::milli>(Config.AckTurnaround + Config.ReplyTurnaround).count();
+  const double TurnaroundMs =
+      std::chrono::duration<double, std::milli>(Config.AckTurnaround + Config.ReplyTurnaround).count();
   return static_cast<double>(Bytes - 2) * ByteMs + TurnaroundMs;
 }

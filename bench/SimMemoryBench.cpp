@@ -159,9 +159,12 @@ int main(int argc, char* argv[]) {
   long Exchanges = 100000;
   long FloodSeconds = 30;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--exchanges") == 0) Exchanges = std::atol(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--flood-seconds") == 0) FloodSeconds = std::atol(argv[i + 1]);
-    else Exchanges = 0;
+    if (std::strcmp(argv[i], "--exchanges") == 0)
+      Exchanges = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--flood-seconds") == 0)
+      FloodSeconds = std::atol(argv[i + 1]);
+    else
+      Exchanges = 0;
   }
   if (argc % 2 == 0 || Exchanges < 1 || FloodSeconds < 1) {
     std::fprintf(stderr, "usage: kesmar-sim-memory-bench [--exchanges N (100000)] [--flood-seconds S (30)]\n");
@@ -172,6 +175,7 @@ int main(int argc, char* argv[]) {
   const double SimPerMiB = Unpaced(Exchanges, FloodTime);
   Paced(FloodTime);
   const double BarePerMiB = BareReader(FloodTime);
-  std::printf("\nunpaced kesmar-sim's CPU time per MiB of flood against the bare reader's: %.2f\n", SimPerMiB / BarePerMiB);
+  std::printf("\nunpaced kesmar-sim's CPU time per MiB of flood against the bare reader's: %.2f\n",
+              SimPerMiB / BarePerMiB);
   return 0;
 }

@@ -23,7 +23,9 @@ using TMilliseconds = std::chrono::duration<double, std::milli>;
 double CpuMilliseconds() {
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
-  auto Ms = [](const timeval& Time) { return static_cast<double>(Time.tv_sec) * 1000 + static_cast<double>(Time.tv_usec) / 1000; };
+  auto Ms = [](const timeval& Time) {
+    return static_cast<double>(Time.tv_sec) * 1000 + static_cast<double>(Time.tv_usec) / 1000;
+  };
   return Ms(Usage.ru_utime) + Ms(Usage.ru_stime);
 }
 

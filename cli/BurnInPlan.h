@@ -11,10 +11,10 @@
 struct TBurnInPlan {
   std::vector<unsigned> Ports;
   std::vector<TCommandWord> Sequence;
-  std::optional<uint64_t> Cycles;                 // the sequence this many times on each port
-  std::optional<std::chrono::seconds> Duration;   // or for this long; with neither, until Ctrl+C
-  std::chrono::milliseconds Pause{0};             // between two commands on a port
-  std::chrono::seconds ProgressEvery{10};         // plain progress lines, when not on a terminal
+  std::optional<uint64_t> Cycles;                // the sequence this many times on each port
+  std::optional<std::chrono::seconds> Duration;  // or for this long; with neither, until Ctrl+C
+  std::chrono::milliseconds Pause{0};            // between two commands on a port
+  std::chrono::seconds ProgressEvery{10};        // plain progress lines, when not on a terminal
   bool Json = false;
 };
 

@@ -18,9 +18,7 @@ uint64_t FailedOf(const TPortSummary& Port, TOutcome Kind) {
   return Found == Port.Failed.end() ? 0 : Found->second;
 }
 
-double Seconds(std::chrono::steady_clock::duration Elapsed) {
-  return std::chrono::duration<double>(Elapsed).count();
-}
+double Seconds(std::chrono::steady_clock::duration Elapsed) { return std::chrono::duration<double>(Elapsed).count(); }
 
 std::chrono::seconds WholeSeconds(double Seconds) { return std::chrono::seconds(std::llround(Seconds)); }
 

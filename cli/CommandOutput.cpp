@@ -26,12 +26,9 @@ class TJsonOutput : public TCommandOutput {
   explicit TJsonOutput(std::ostream& Out) : FOut(Out) {}
 
   void Line(const TLogReport& Report) override {
-    nlohmann::ordered_json Object = {{"type", "line"},
-                                     {"time", LocalTimestamp(Report.At)},
-                                     {"port", Report.Port},
-                                     {"code", Report.Code},
-                                     {"text", Report.Text},
-                                     {"line", LogLine(Report.Code, Report.Text)}};
+    nlohmann::ordered_json Object = {{"type", "line"},      {"time", LocalTimestamp(Report.At)},
+                                     {"port", Report.Port}, {"code", Report.Code},
+                                     {"text", Report.Text}, {"line", LogLine(Report.Code, Report.Text)}};
     if (!Report.Fields.empty()) {
       nlohmann::ordered_json& Values = Object["fields"] = nlohmann::ordered_json::object();
       for (const TResultField& Field : Report.Fields) Values[Field.Name] = Field.Value;

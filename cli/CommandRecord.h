@@ -27,12 +27,12 @@ const char* OutcomeDescription(TOutcome Outcome);
 struct TCommandRecord {
   TCommandWord Word;
   TOutcome Outcome = TOutcome::Good;
-  bool Result = false;          // the driver's Boolean result
-  int32_t CauseCode = 0;        // the error-cause line (110 to 136), 0 when none came
+  bool Result = false;    // the driver's Boolean result
+  int32_t CauseCode = 0;  // the error-cause line (110 to 136), 0 when none came
   std::string CauseText;
   std::vector<TResultField> Fields;
-  std::string Failure;          // the port failure's text
-  double Milliseconds = 0;      // from the call to its return
+  std::string Failure;      // the port failure's text
+  double Milliseconds = 0;  // from the call to its return
 };
 
 // Takes what one command came to while it runs, then judges it.

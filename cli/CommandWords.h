@@ -14,8 +14,8 @@ class TDispenser;
 
 struct TCommandWord {
   std::optional<TCommandId> Command;  // none: the raw read
-  uint8_t Upper = 0;  // notes asked of the upper cassette
-  uint8_t Lower = 0;  // notes asked of the lower cassette
+  uint8_t Upper = 0;                  // notes asked of the upper cassette
+  uint8_t Lower = 0;                  // notes asked of the lower cassette
 
   // The command as it is written, e.g. "dispense-both 1 1".
   std::string Text() const;

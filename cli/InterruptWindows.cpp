@@ -25,7 +25,8 @@ BOOL WINAPI OnConsoleEvent(DWORD Event) {
     return TRUE;
   }
   DWORD Written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), AtOnceText.data(), static_cast<DWORD>(AtOnceText.size()), &Written, nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), AtOnceText.data(), static_cast<DWORD>(AtOnceText.size()), &Written,
+            nullptr);
   // A third Ctrl+C does not wait for the printing.
   if (Count == 2) {
     std::lock_guard Lock(WatchLock);

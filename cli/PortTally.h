@@ -15,11 +15,11 @@ struct TPortProgress {
   unsigned Port = 0;
   // Stopping: the whole run is ending and this port has not finished yet.
   enum class TState { Starting, Running, NotOpened, Gone, Stopping, Done } State = TState::Starting;
-  uint64_t Cycle = 0;            // the cycle that runs (or ran last)
+  uint64_t Cycle = 0;  // the cycle that runs (or ran last)
   uint64_t CyclesDone = 0;
   uint64_t Succeeded = 0;
   uint64_t Failed = 0;
-  std::string Step;              // what the port does now; while Gone, since when
+  std::string Step;  // what the port does now; while Gone, since when
 };
 
 struct TCauseCount {

@@ -24,7 +24,8 @@ std::vector<unsigned> MappedPorts(const std::string& Directory) {
   for (const fs::directory_entry& Entry : fs::directory_iterator(Directory, Error)) {
     const std::string Name = Entry.path().filename().string();
     if (!Name.starts_with("com")) continue;
-    if (const std::optional<uint8_t> Port = ParseComPortNumber(std::string_view(Name).substr(3))) Ports.push_back(*Port);
+    if (const std::optional<uint8_t> Port = ParseComPortNumber(std::string_view(Name).substr(3)))
+      Ports.push_back(*Port);
   }
   std::sort(Ports.begin(), Ports.end());
   return Ports;
@@ -34,7 +35,8 @@ std::vector<unsigned> MappedPorts(const std::string& Directory) {
 unsigned FreePortNumber(const std::vector<unsigned>& Mapped) {
   for (unsigned Port = 1; Port <= 255; ++Port) {
     std::error_code Error;
-    if (std::find(Mapped.begin(), Mapped.end(), Port) == Mapped.end() && !fs::exists(ComPortFallbackDevice(Port), Error))
+    if (std::find(Mapped.begin(), Mapped.end(), Port) == Mapped.end() &&
+        !fs::exists(ComPortFallbackDevice(Port), Error))
       return Port;
   }
   return 0;
@@ -58,14 +60,15 @@ std::string Advice(const TSerialDeviceName& Device, const std::vector<unsigned>&
 
 }  // namespace
 
-const char kPortsSummary[] = "List the COM port map and the machine's serial devices, or say why one port will not open.";
+const char kPortsSummary[] =
+    "List the COM port map and the machine's serial devices, or say why one port will not open.";
 
 int PrintPorts(std::ostream& Out, bool Json) {
   TPortsListing Listing(Out, Json);
   const std::string Directory = ComPortMapDirectory();
   const std::vector<unsigned> Mapped = MappedPorts(Directory);
-  Listing.Heading(
-      "COM port map: " + (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory), Directory);
+  Listing.Heading("COM port map: " + (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory),
+                  Directory);
   std::set<std::string> Reached;
   if (Mapped.empty()) Listing.Nothing("no port is mapped");
   for (unsigned Port : Mapped) {

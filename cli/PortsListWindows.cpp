@@ -31,8 +31,8 @@ void AddRegisteredPorts(TComPorts& Ports) {
   for (DWORD Index = 0;; ++Index) {
     wchar_t Device[256], Name[64];
     DWORD DeviceLength = std::size(Device), NameBytes = sizeof Name - sizeof(wchar_t), Type = 0;
-    const LSTATUS Status = RegEnumValueW(Map, Index, Device, &DeviceLength, nullptr, &Type,
-                                         reinterpret_cast<BYTE*>(Name), &NameBytes);
+    const LSTATUS Status =
+        RegEnumValueW(Map, Index, Device, &DeviceLength, nullptr, &Type, reinterpret_cast<BYTE*>(Name), &NameBytes);
     if (Status == ERROR_NO_MORE_ITEMS) break;
     if (Status != ERROR_SUCCESS || Type != REG_SZ) continue;
     Name[NameBytes / sizeof(wchar_t)] = L'\0';

@@ -37,13 +37,14 @@ void TPortsListing::Heading(const std::string& Text, const std::string& Map) {
 void TPortsListing::Port(const TPortDiagnosis& Port) {
   const TPortFacts Facts = FactsOf(Port);
   if (FJson) {
-    FObject["ports"].push_back({{"port", Port.PortNumber},
-                                {"device", Port.Device.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Port.Device)},
-                                {"exists", Facts.Exists},
-                                {"may_open", Facts.Exists && Facts.MayOpen},
-                                {"busy", Facts.Busy},
-                                {"holder", Port.Holder},
-                                {"reason", Port.Reason}});
+    FObject["ports"].push_back(
+        {{"port", Port.PortNumber},
+         {"device", Port.Device.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Port.Device)},
+         {"exists", Facts.Exists},
+         {"may_open", Facts.Exists && Facts.MayOpen},
+         {"busy", Facts.Busy},
+         {"holder", Port.Holder},
+         {"reason", Port.Reason}});
     return;
   }
   if (!std::exchange(FHeaderDone, true)) {
@@ -52,8 +53,8 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
     FOut << Header << "\n";
   }
   const std::string Device = Port.Device.empty() ? "(leads nowhere)" : Port.Device;
-  const std::string Busy =
-      Facts.Busy ? "yes" + (Port.Holder.empty() ? "" : ", " + Port.Holder) : (Facts.Exists && Facts.MayOpen ? "no" : "-");
+  const std::string Busy = Facts.Busy ? "yes" + (Port.Holder.empty() ? "" : ", " + Port.Holder)
+                                      : (Facts.Exists && Facts.MayOpen ? "no" : "-");
   char Line[512];
   std::snprintf(Line, sizeof Line, "COM%-4u %-32s %-7s %-9s %s", Port.PortNumber, Device.c_str(), YesNo(Facts.Exists),
                 Facts.Exists ? YesNo(Facts.MayOpen) : "-", Busy.c_str());

@@ -10,8 +10,7 @@
 #include "PortTally.h"
 
 // "COM2  cycle 12/500  ok 58  failed 2  elapsed 1:02  left 40:11  now status".
-std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, std::chrono::seconds Elapsed,
-                         bool Colour);
+std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, std::chrono::seconds Elapsed, bool Colour);
 
 class TProgressView {
  public:

@@ -2,8 +2,8 @@
 
 bool FiguresMeaningless(const std::vector<TResultField>& Fields) {
   for (const TResultField& Field : Fields) {
-    const bool Count = Field.Name.ends_with("withdraw") || Field.Name.ends_with("dispensed") ||
-                       Field.Name.ends_with("rejected");
+    const bool Count =
+        Field.Name.ends_with("withdraw") || Field.Name.ends_with("dispensed") || Field.Name.ends_with("rejected");
     if (Count && (Field.Value < 0 || Field.Value > 99)) return true;
   }
   return false;

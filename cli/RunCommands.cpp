@@ -5,8 +5,8 @@
 #include "CommandOutput.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
-#include "JudgedCommand.h"
 #include "Journal.h"
+#include "JudgedCommand.h"
 #include "ProgramName.h"
 
 namespace {
@@ -18,8 +18,9 @@ std::string NotRun(size_t Count) {
 }  // namespace
 
 int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err) {
-  TJournal Journal(TJournal::DefaultFolder(),
-                   [&Err](const std::string& Why) { Err << kProgramName << ": the journal stopped: " << Why << std::endl; });
+  TJournal Journal(TJournal::DefaultFolder(), [&Err](const std::string& Why) {
+    Err << kProgramName << ": the journal stopped: " << Why << std::endl;
+  });
   Journal.Note(kProgramVersion);
   if (Journal.Writing()) Err << kProgramName << ": journal " << Journal.Path().string() << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
@@ -43,7 +44,8 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     }
     const TCommandRecord Record = RunJudged(Session, Plan.Commands[i]);
     Output->Command(Plan.Port, Record);
-    if (!Record.Failure.empty()) Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
+    if (!Record.Failure.empty())
+      Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
     Status = Graver(Status, ExitStatusOf(Record.Outcome));
     const size_t Left = Plan.Commands.size() - i - 1;
     // Every later command would fail at once the same way, even with --keep-going.

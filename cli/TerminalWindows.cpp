@@ -30,7 +30,8 @@ void PrepareTerminal() {
   FoundCodePage = GetConsoleOutputCP();
   if (FoundCodePage != 0) SetConsoleOutputCP(CP_UTF8);
   if (GetConsoleMode(ErrorHandle(), &FoundMode))
-    ModeChanged = SetConsoleMode(ErrorHandle(), FoundMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    ModeChanged =
+        SetConsoleMode(ErrorHandle(), FoundMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   // At every end but the second Ctrl+C's, which ends the process at once.
   std::atexit(RestoreConsole);
   WriteStandardStreamsThroughConsole();

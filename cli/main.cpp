@@ -45,32 +45,38 @@ int main(int argc, char** argv) {
   unsigned PauseMs = 0, ProgressSeconds = 10;
   CLI::App* BurnInCommand = App.add_subcommand(
       "burn-in", "Run a sequence over and over on several ports at once, each port on its own thread, then summarise.");
-  Values.Text(*BurnInCommand, "--com", BurnInPorts, "the COM ports, e.g. 2,3,5-8", "LIST", "the COM ports, e.g. 2,3,5-8")
+  Values
+      .Text(*BurnInCommand, "--com", BurnInPorts, "the COM ports, e.g. 2,3,5-8", "LIST", "the COM ports, e.g. 2,3,5-8")
       ->required();
-  Values.Text(*BurnInCommand, "--sequence", Sequence,
-              "the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\"", "TEXT",
-              "the commands of one cycle")
+  Values
+      .Text(*BurnInCommand, "--sequence", Sequence,
+            "the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\"", "TEXT",
+            "the commands of one cycle")
       ->required();
-  CLI::Option* CyclesOption = Values.Number(*BurnInCommand, "--cycles", Cycles,
-                                            "run the sequence N times on each port (1-1000000000)", 1, 1000000000,
-                                            "the number of cycles");
+  CLI::Option* CyclesOption =
+      Values.Number(*BurnInCommand, "--cycles", Cycles, "run the sequence N times on each port (1-1000000000)", 1,
+                    1000000000, "the number of cycles");
   CLI::Option* DurationOption =
-      Values.Text(*BurnInCommand, "--duration", Duration, "or run it for this long: 90s, 45m, 2h, 1h30m (up to a year)",
-                  "TIME", "a time such as 90s, 45m, 2h or 1h30m")
+      Values
+          .Text(*BurnInCommand, "--duration", Duration, "or run it for this long: 90s, 45m, 2h, 1h30m (up to a year)",
+                "TIME", "a time such as 90s, 45m, 2h or 1h30m")
           ->excludes(CyclesOption);
-  Values.Number(*BurnInCommand, "--pause", PauseMs,
-                "wait MS milliseconds between two commands on a port (0-3600000, default 0)", 0, 3600000,
-                "the milliseconds to wait between two commands")
+  Values
+      .Number(*BurnInCommand, "--pause", PauseMs,
+              "wait MS milliseconds between two commands on a port (0-3600000, default 0)", 0, 3600000,
+              "the milliseconds to wait between two commands")
       ->type_name("MS");
-  Values.Number(*BurnInCommand, "--progress-every", ProgressSeconds,
-                "when standard error is not a terminal, a progress line per port every S seconds (1-86400, default 10)",
-                1, 86400, "the seconds between two progress lines")
+  Values
+      .Number(*BurnInCommand, "--progress-every", ProgressSeconds,
+              "when standard error is not a terminal, a progress line per port every S seconds (1-86400, default 10)",
+              1, 86400, "the seconds between two progress lines")
       ->type_name("S");
   BurnInCommand->add_flag("--json", BurnIn.Json, "the summary as one JSON object");
-  BurnInCommand->footer("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port at once,\n"
-                        "cutting short the exchanges that run, and prints the summary; a second Ctrl+C ends at once\n"
-                        "with the summary so far. A port without its device looks for it again every second.\n\n" +
-                        OutcomesHelp());
+  BurnInCommand->footer(
+      "With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port at once,\n"
+      "cutting short the exchanges that run, and prints the summary; a second Ctrl+C ends at once\n"
+      "with the summary so far. A port without its device looks for it again every second.\n\n" +
+      OutcomesHelp());
 
   unsigned CheckNumber = 0;
   bool PortsJson = false;

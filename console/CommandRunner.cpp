@@ -32,10 +32,8 @@ bool IsUserInput(QEvent::Type Type) {
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-      return true;
-    default:
-      return false;
+    case QEvent::TabletMove: return true;
+    default: return false;
   }
 }
 
@@ -59,7 +57,8 @@ void TCommandRunner::Run(const std::function<void()>& Call) {
     }
     // Queued behind every log line the call posted, so all of them are shown
     // before the wait ends, also when the call was over before it began.
-    QMetaObject::invokeMethod(this, [&Finished] { Finished = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&Finished] { Finished = true; }, Qt::QueuedConnection);
   });
   // Every event passes the filter below while the call runs, so user input is
   // seen and dropped here instead of waiting in the queue until afterwards.
@@ -94,8 +93,8 @@ bool TCommandRunner::HeldBack(QObject* Target, QEvent::Type Type) const {
 
 void TCommandRunner::AskToAbandon() {
   const QString Text = QString::fromUtf8(StopQuestionText(LanguageFromEnvironment()));
-  const auto Answer = QMessageBox::question(&FWindow, ApplicationTitle(), Text,
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto Answer =
+      QMessageBox::question(&FWindow, ApplicationTitle(), Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   // The call may have ended while the question was open; the stop then holds
   // for nothing but this close.
   if (Answer != QMessageBox::Yes) return;

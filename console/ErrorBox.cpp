@@ -76,8 +76,7 @@ void TErrorBox::FitScreen() {
   int Longest = 0;
   for (const QString& Line : FText->toPlainText().split(QLatin1Char('\n')))
     Longest = std::max(Longest, FText->fontMetrics().horizontalAdvance(Line));
-  const int TextWidth =
-      std::min(Longest + static_cast<int>(std::ceil(2 * Document->documentMargin())) + 1, Width);
+  const int TextWidth = std::min(Longest + static_cast<int>(std::ceil(2 * Document->documentMargin())) + 1, Width);
   Document->setTextWidth(TextWidth);
   const int Height = static_cast<int>(std::ceil(Document->size().height())) + 2 * FText->frameWidth();
   const int MaxHeight = Available.height() - Around;

@@ -29,9 +29,9 @@ const QString kWebPage = QStringLiteral(KESMAR_WEB_PAGE);
 // The form asks for Tahoma; where it is not installed these come closest in
 // shape and width.
 void SubstituteMissingTahoma() {
-  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                             {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(
+      QStringLiteral("Tahoma"),
+      {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
 }  // namespace
@@ -158,36 +158,21 @@ void TForm1::AboutDeveloper1Click(QObject*) { QDesktopServices::openUrl(QUrl(kWe
 
 QWidget* TForm1::Widget(TFormControl Control) const {
   switch (Control) {
-    case TFormControl::ButtonComPort:
-      return ButtonComPort;
-    case TFormControl::EditComPort:
-      return EditComPort;
-    case TFormControl::MemoMessages:
-      return MemoMessages;
-    case TFormControl::ButtonReadPort:
-      return ButtonReadPort;
-    case TFormControl::ButtonExit:
-      return ButtonExit;
-    case TFormControl::ButtonStatus:
-      return ButtonStatus;
-    case TFormControl::ButtonUpperTest:
-      return ButtonUpperTest;
-    case TFormControl::ButtonLowerTest:
-      return ButtonLowerTest;
-    case TFormControl::EditUpper:
-      return EditUpper;
-    case TFormControl::EditLower:
-      return EditLower;
-    case TFormControl::ButtonUpperDispense:
-      return ButtonUpperDispense;
-    case TFormControl::ButtonLowerDispense:
-      return ButtonLowerDispense;
-    case TFormControl::ButtonUpperLower:
-      return ButtonUpperLower;
-    case TFormControl::ButtonPurge:
-      return ButtonPurge;
-    case TFormControl::Menu:
-      return About;
+    case TFormControl::ButtonComPort: return ButtonComPort;
+    case TFormControl::EditComPort: return EditComPort;
+    case TFormControl::MemoMessages: return MemoMessages;
+    case TFormControl::ButtonReadPort: return ButtonReadPort;
+    case TFormControl::ButtonExit: return ButtonExit;
+    case TFormControl::ButtonStatus: return ButtonStatus;
+    case TFormControl::ButtonUpperTest: return ButtonUpperTest;
+    case TFormControl::ButtonLowerTest: return ButtonLowerTest;
+    case TFormControl::EditUpper: return EditUpper;
+    case TFormControl::EditLower: return EditLower;
+    case TFormControl::ButtonUpperDispense: return ButtonUpperDispense;
+    case TFormControl::ButtonLowerDispense: return ButtonLowerDispense;
+    case TFormControl::ButtonUpperLower: return ButtonUpperLower;
+    case TFormControl::ButtonPurge: return ButtonPurge;
+    case TFormControl::Menu: return About;
   }
   return nullptr;
 }

@@ -67,21 +67,17 @@ std::string ComPortMapDirectory(const char* XdgConfigHome, const char* Home) {
   return {};
 }
 
-std::string ComPortMapDirectory() {
-  return ComPortMapDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
+std::string ComPortMapDirectory() { return ComPortMapDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 std::string ComPortMapEntry(const std::string& Directory, unsigned PortNumber) {
   return Directory + "/com" + std::to_string(PortNumber);
 }
 
-std::string ComPortFallbackDevice(unsigned PortNumber) {
-  return "/dev/ttyS" + std::to_string(PortNumber - 1);
-}
+std::string ComPortFallbackDevice(unsigned PortNumber) { return "/dev/ttyS" + std::to_string(PortNumber - 1); }
 
 TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) {
   TComPortRoute Fallback{ComPortFallbackDevice(PortNumber), false, {}, {}};
-  if (struct stat Device {}; ::stat(Fallback.Path.c_str(), &Device) == 0) Fallback.Leads = IdentityOf(Device);
+  if (struct stat Device{}; ::stat(Fallback.Path.c_str(), &Device) == 0) Fallback.Leads = IdentityOf(Device);
   if (Directory.empty()) return Fallback;
   const std::string Entry = ComPortMapEntry(Directory, PortNumber);
   struct stat Status {};

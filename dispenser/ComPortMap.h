@@ -8,9 +8,9 @@
 // so Com1: is /dev/ttyS0.
 //
 // The map is followed only where no one else could have redirected it (see
-// PortMapFolder.h), and only to the device it led to when it was judged. A link into /dev/pts that a virtual dispenser published
-// is followed only while that dispenser still runs (see ComPortLock.h); one
-// the user made (a socat pair, an emulator of their own) always is.
+// PortMapFolder.h), and only to the device it led to when it was judged. A link into /dev/pts that a virtual dispenser
+// published is followed only while that dispenser still runs (see ComPortLock.h); one the user made (a socat pair, an
+// emulator of their own) always is.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +18,6 @@
 
 #include "ComPortName.h"
 #include "FileFacts.h"
-
 
 // The map directory for the given values of XDG_CONFIG_HOME and HOME (null
 // when unset); empty when both are unset or empty, and then no port is mapped.

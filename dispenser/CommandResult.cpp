@@ -25,7 +25,7 @@ std::string ResultLine(const TCommandSpec& Spec, const std::vector<TResultField>
   for (size_t Index = 0; Index < Fields.size() && Index < Spec.Fields.size(); ++Index) {
     const int32_t Value = Fields[Index].Value;
     Shown.push_back(Spec.Fields[Index].Encoding == TFieldEncoding::Count ? std::to_string(Value)
-                                                                        : HexByte(static_cast<uint8_t>(Value)));
+                                                                         : HexByte(static_cast<uint8_t>(Value)));
   }
   return FillIn(Spec.ResultPattern, Shown);
 }

@@ -25,19 +25,19 @@ enum class TCountsTaken { None, Upper, Lower, UpperAndLower };
 
 struct TCommandSpec {
   TCommandId Id;
-  uint8_t Byte;                 // the command byte of the frame
-  uint8_t ReplyLength;          // the whole reply frame the command waits for
+  uint8_t Byte;         // the command byte of the frame
+  uint8_t ReplyLength;  // the whole reply frame the command waits for
   TCountsTaken Counts;
-  int32_t SentCode;             // the outgoing line, reported before any byte is sent
+  int32_t SentCode;  // the outgoing line, reported before any byte is sent
   const char* SentText;
-  int32_t ResultCode;           // the result line of a decoded reply
-  const char* ResultPattern;    // with a placeholder for each field, in order
+  int32_t ResultCode;                   // the result line of a decoded reply
+  const char* ResultPattern;            // with a placeholder for each field, in order
   std::span<const TReplyField> Fields;  // in the order the result line shows them
-  size_t CauseAt;               // the error cause's index in the payload
-  const char* Caption;          // the window's button for it
-  const char* Word;             // the command line's word for it
-  const char* Usage;            // the word with its counts, as the help lists it
-  const char* Help;             // what it does, as the help says it
+  size_t CauseAt;                       // the error cause's index in the payload
+  const char* Caption;                  // the window's button for it
+  const char* Word;                     // the command line's word for it
+  const char* Usage;                    // the word with its counts, as the help lists it
+  const char* Help;                     // what it does, as the help says it
 };
 
 // All seven, in the order the help lists them.

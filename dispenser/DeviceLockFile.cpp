@@ -89,8 +89,8 @@ TDeviceLockFile TDeviceLockFile::Take(const std::string& Device) {
       char Text[16];
       const int Length = std::snprintf(Text, sizeof Text, "%10d\n", static_cast<int>(::getpid()));
       struct stat Status {};
-      const bool Written = ::write(Descriptor, Text, static_cast<std::size_t>(Length)) == Length &&
-                           ::fstat(Descriptor, &Status) == 0;
+      const bool Written =
+          ::write(Descriptor, Text, static_cast<std::size_t>(Length)) == Length && ::fstat(Descriptor, &Status) == 0;
       ::close(Descriptor);
       if (!Written) {
         ::unlink(Path.c_str());

@@ -3,8 +3,7 @@
 #include "PlatformSerialService.h"
 #include "SystemClock.h"
 
-TDispenser::TDispenser()
-    : TDispenser(MakePlatformSerialService(), std::make_unique<TSystemClock>()) {}
+TDispenser::TDispenser() : TDispenser(MakePlatformSerialService(), std::make_unique<TSystemClock>()) {}
 
 TDispenser::TDispenser(TSerialService& Service, TClock& Clock) : FService(Service), FClock(Clock) {}
 

@@ -8,8 +8,7 @@
 
 void TDispenser::BuildCommand(uint8_t Cmd, std::span<const uint8_t> Payload) {
   // The frame's length has to fit its one-byte length field.
-  if (Payload.size() > Wire::kMaxPayload)
-    throw std::invalid_argument("a command payload holds at most 249 bytes");
+  if (Payload.size() > Wire::kMaxPayload) throw std::invalid_argument("a command payload holds at most 249 bytes");
   ClearCommand();
   const size_t Etx = 4 + Payload.size();
   FCommandLength = static_cast<uint8_t>(Payload.size() + Wire::kFrameOverhead);

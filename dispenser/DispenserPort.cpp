@@ -116,9 +116,7 @@ uint32_t TDispenser::ReadUnlessGone(uint8_t* Buffer, uint32_t Count) {
   return 0;
 }
 
-bool TDispenser::DeviceGone() {
-  return FHandle != TSerialService::kInvalidHandle && FService.DeviceGone(FHandle);
-}
+bool TDispenser::DeviceGone() { return FHandle != TSerialService::kInvalidHandle && FService.DeviceGone(FHandle); }
 
 void TDispenser::RequestStop() { FStopRequested = true; }
 

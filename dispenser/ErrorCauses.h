@@ -38,8 +38,8 @@ constexpr uint8_t PurgeError = 'N';
 
 struct TErrorCause {
   uint8_t Character = 0;
-  int32_t Code = 0;          // the line's code, 110 to 136
-  const char* Text = "";     // the line's text, "Error couse: ..."
+  int32_t Code = 0;       // the line's code, 110 to 136
+  const char* Text = "";  // the line's text, "Error couse: ..."
   bool operator==(const TErrorCause&) const = default;
 };
 

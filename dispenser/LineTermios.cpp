@@ -37,17 +37,14 @@ uint32_t BaudRateOf(speed_t Speed) {
   return 0;
 }
 
-void SetFlag(tcflag_t& Word, tcflag_t Bits, bool On) {
-  Word = On ? (Word | Bits) : (Word & ~Bits);
-}
+void SetFlag(tcflag_t& Word, tcflag_t Bits, bool On) { Word = On ? (Word | Bits) : (Word & ~Bits); }
 
 }  // namespace
 
 bool ApplyLineSettings(termios& Terminal, const TLineSettings& Settings) {
   const auto Speed = SpeedOf(Settings.BaudRate);
   if (!Speed || Settings.ByteSize < 5 || Settings.ByteSize > 8 || Settings.Parity >= kParities.size() ||
-      (Settings.StopBits != 0 && Settings.StopBits != kTwoStopBits) ||
-      (Settings.Flags & TLineFlag::DsrOutputFlow) != 0)
+      (Settings.StopBits != 0 && Settings.StopBits != kTwoStopBits) || (Settings.Flags & TLineFlag::DsrOutputFlow) != 0)
     return false;
 
   ::cfmakeraw(&Terminal);

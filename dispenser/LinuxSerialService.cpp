@@ -127,9 +127,7 @@ bool TLinuxSerialService::ClearErrors(THandle Handle, uint32_t& WaitingInput) {
   return true;
 }
 
-bool TLinuxSerialService::Purge(THandle Handle) {
-  return Find(Handle) != nullptr && ::tcflush(Handle, TCIOFLUSH) == 0;
-}
+bool TLinuxSerialService::Purge(THandle Handle) { return Find(Handle) != nullptr && ::tcflush(Handle, TCIOFLUSH) == 0; }
 
 bool TLinuxSerialService::Write(THandle Handle, const uint8_t* Data, uint32_t Count, uint32_t& Written) {
   Written = 0;

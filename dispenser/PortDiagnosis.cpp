@@ -46,10 +46,10 @@ void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
     return;
   }
   const std::string Directory = ComPortMapDirectory();
-  const std::string Remedy =
-      Directory.empty() ? "; set HOME so that the port map can be used"
-                        : "; map it to a device with: mkdir -p " + Directory + " && ln -s /dev/ttyUSB0 " +
-                              ComPortMapEntry(Directory, Diagnosis.PortNumber);
+  const std::string Remedy = Directory.empty()
+                                 ? "; set HOME so that the port map can be used"
+                                 : "; map it to a device with: mkdir -p " + Directory + " && ln -s /dev/ttyUSB0 " +
+                                       ComPortMapEntry(Directory, Diagnosis.PortNumber);
   if (Error == ENOENT)
     Diagnosis.Reason = Port + " is not in the port map and " + Diagnosis.Path + " does not exist" + Remedy;
   else
@@ -58,8 +58,8 @@ void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
 
 void SetNotASerialDevice(TPortDiagnosis& Diagnosis, const std::string& What) {
   Diagnosis.Problem = TPortProblem::NotASerialDevice;
-  Diagnosis.Reason = PortName(Diagnosis.PortNumber) + " leads through " + Tried(Diagnosis) + " to " + What +
-                     ", not a serial device";
+  Diagnosis.Reason =
+      PortName(Diagnosis.PortNumber) + " leads through " + Tried(Diagnosis) + " to " + What + ", not a serial device";
 }
 
 void SetPermissionDenied(TPortDiagnosis& Diagnosis) {
@@ -74,8 +74,7 @@ void SetPermissionDenied(TPortDiagnosis& Diagnosis) {
       Reason += "; join its group " + Group + " with: sudo usermod -aG " + Group + " \"$USER\", then log in again";
     } else {
       Reason += " (owner " + UserName(Status.st_uid) + ", group " + GroupName(Status.st_gid) + ", mode " +
-                OctalMode(Status.st_mode) +
-                "); ask its owner or an administrator for access";
+                OctalMode(Status.st_mode) + "); ask its owner or an administrator for access";
     }
   }
   Diagnosis.Reason = Reason;
@@ -98,8 +97,7 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
     if (Holder) Diagnosis.Holder = ProcessLabel(*Holder);
   }
   if (!Diagnosis.Holder.empty())
-    Diagnosis.Reason =
-        Diagnosis.Device + " is in use by " + Diagnosis.Holder + KeptBy + "; close the port there first";
+    Diagnosis.Reason = Diagnosis.Device + " is in use by " + Diagnosis.Holder + KeptBy + "; close the port there first";
   else if (Diagnosis.Error == EBUSY)
     // Exclusive use without a lock: a program of another user, whose
     // descriptors /proc does not show, or one that ended without closing

@@ -14,9 +14,9 @@ struct TPortDiagnosis {
   bool FromMap = false;  // Path is the map entry
   std::string Device;    // where Path leads (canonical device path), empty when it leads nowhere
   TPortProblem Problem = TPortProblem::None;
-  int Error = 0;         // errno of the failing step, 0 when none
-  std::string Holder;    // who holds a busy port, e.g. "kesmar-console (pid 4242)", when the system tells; else empty
-  std::string Reason;    // one plain sentence: what is wrong and the remedy; empty when nothing is
+  int Error = 0;       // errno of the failing step, 0 when none
+  std::string Holder;  // who holds a busy port, e.g. "kesmar-console (pid 4242)", when the system tells; else empty
+  std::string Reason;  // one plain sentence: what is wrong and the remedy; empty when nothing is
 };
 
 // Where port PortNumber leads, without opening it: the problems that show

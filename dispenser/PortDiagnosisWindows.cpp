@@ -77,19 +77,15 @@ TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure
   const auto Error = static_cast<DWORD>(Failure.Error);
   const std::string Port = PortName(PortNumber);
   switch (Error) {
-    case ERROR_SUCCESS:
-      break;
+    case ERROR_SUCCESS: break;
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      NoSuchPort(Diagnosis, Error);
-      break;
+    case ERROR_PATH_NOT_FOUND: NoSuchPort(Diagnosis, Error); break;
     // A port held by another program refuses every further open.
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       Fail(Diagnosis, TPortProblem::Busy, Error, Port + " is in use by another program; close the port there first");
       break;
-    default:
-      Fail(Diagnosis, TPortProblem::Other, Error, Port + " cannot be opened: " + SystemMessage(Error));
+    default: Fail(Diagnosis, TPortProblem::Other, Error, Port + " cannot be opened: " + SystemMessage(Error));
   }
   return Diagnosis;
 }

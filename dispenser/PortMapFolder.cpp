@@ -40,9 +40,7 @@ std::string MakePortMapFolder(const std::string& Directory) {
   return {};
 }
 
-std::string UnsafeMapFolderReason(const std::string& Directory) {
-  return Refusal(WalkPrivatePath(Directory).Doubt);
-}
+std::string UnsafeMapFolderReason(const std::string& Directory) { return Refusal(WalkPrivatePath(Directory).Doubt); }
 
 std::string UnsafeMapEntryReason(const std::string& Entry) {
   if (std::string Reason = UnsafeMapFolderReason(fs::path(Entry).parent_path().string()); !Reason.empty())

@@ -47,8 +47,8 @@ TPathDoubt DoubtAbout(const std::string& What, const std::string& Path, const st
     return {TPathDoubt::TKind::Foreign, What + " " + Path + " belongs to " + UserName(Status.st_uid)};
   if (CheckMode && OthersMayWrite(Status))
     return {TPathDoubt::TKind::OthersMayWrite, "other users may change " + What + " " + Path + " (mode " +
-                                                   OctalMode(Status.st_mode) + "); make it yours alone with: chmod go-w " +
-                                                   Path};
+                                                   OctalMode(Status.st_mode) +
+                                                   "); make it yours alone with: chmod go-w " + Path};
   return {};
 }
 

@@ -133,8 +133,7 @@ std::optional<pid_t> ProcessControlledBy(dev_t Device) {
     const std::size_t NameEnd = Stat.rfind(')');
     if (NameEnd == std::string::npos) return false;
     long long Terminal = 0;
-    if (std::sscanf(Stat.c_str() + NameEnd + 1, " %*c %*d %*d %*d %lld", &Terminal) != 1 || Terminal == 0)
-      return false;
+    if (std::sscanf(Stat.c_str() + NameEnd + 1, " %*c %*d %*d %*d %lld", &Terminal) != 1 || Terminal == 0) return false;
     // tty_nr packs the device number as the kernel's old encoding does.
     const unsigned Major = static_cast<unsigned>((Terminal >> 8) & 0xfff);
     const unsigned Minor = static_cast<unsigned>((Terminal & 0xff) | ((Terminal >> 12) & 0xfff00));

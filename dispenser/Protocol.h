@@ -25,9 +25,9 @@ constexpr uint8_t kCommandLead[3] = {0x04, 0x50, 0x02};
 // at the lead bytes; the virtual dispenser sends these.
 constexpr uint8_t kReplyLead[3] = {0x01, 0x50, 0x02};
 constexpr uint8_t kEtx = 0x03;
-constexpr size_t kFrameOverhead = 6;     // lead, command byte, ETX, block check
-constexpr size_t kReplyOverhead = 5;     // lead, ETX, block check
-constexpr size_t kMaxPayload = 249;      // the longest frame, 255 bytes, fits a length byte
+constexpr size_t kFrameOverhead = 6;  // lead, command byte, ETX, block check
+constexpr size_t kReplyOverhead = 5;  // lead, ETX, block check
+constexpr size_t kMaxPayload = 249;   // the longest frame, 255 bytes, fits a length byte
 
 namespace Command {
 constexpr uint8_t Status = 'F';

@@ -70,12 +70,12 @@ TSerialDevice TSerialDevice::OpenDevice(const std::string& Path, const std::opti
   // The path is looked up once more by the open: what it led to when it was
   // judged is the only device that may be used.
   if (Judged && !IsJudged(Device.FDescriptor, *Judged))
-    return Failed(0, Path + " changed while it was opened: it leads to another device than the one checked, so it "
-                            "is not used; open the port again");
+    return Failed(0, Path +
+                         " changed while it was opened: it leads to another device than the one checked, so it "
+                         "is not used; open the port again");
   if (!::isatty(Device.FDescriptor)) return Failed(errno);
   // Checked on the open descriptor, so the answer is about the device held.
-  if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty())
-    return Failed(0, std::move(Refusal));
+  if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty()) return Failed(0, std::move(Refusal));
   // root ignores TIOCEXCL, so the advisory lock is what keeps a second
   // program out; it comes first because two programs can race between open
   // and TIOCEXCL.

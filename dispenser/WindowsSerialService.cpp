@@ -41,10 +41,8 @@ bool IsDeviceLost(DWORD Error) {
     case ERROR_NOT_READY:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_NO_SUCH_DEVICE:
-    case ERROR_BROKEN_PIPE:
-      return true;
-    default:
-      return false;
+    case ERROR_BROKEN_PIPE: return true;
+    default: return false;
   }
 }
 

@@ -116,7 +116,8 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   }
   const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
   for (int Try = 1; Try <= kMaxNameTries; ++Try) {
-    const std::filesystem::path Candidate = FFolder / (Base + (Try > 1 ? std::string("-").append(std::to_string(Try)) : "") + ".log");
+    const std::filesystem::path Candidate =
+        FFolder / (Base + (Try > 1 ? std::string("-").append(std::to_string(Try)) : "") + ".log");
     FFile = OpenNewFile(Candidate, true);
     if (FFile >= 0) {
       FPath = Candidate;
@@ -140,8 +141,7 @@ std::filesystem::path TJournal::DefaultFolder() {
   if (!State.empty()) return State / Journal;
   std::filesystem::path Home = EnvironmentFolder("HOME");
   // Without HOME, the home the user database gives.
-  if (const passwd* User = Home.empty() ? ::getpwuid(::getuid()) : nullptr; User && User->pw_dir)
-    Home = User->pw_dir;
+  if (const passwd* User = Home.empty() ? ::getpwuid(::getuid()) : nullptr; User && User->pw_dir) Home = User->pw_dir;
   if (!Home.is_absolute()) return {};
   return Home / ".local" / "state" / Journal;
 #endif

@@ -61,7 +61,7 @@ class TJournal {
   TWallClock FNow;
   mutable std::mutex FLock;
   int FFile = -1;
-  long long FSize = 0;  // bytes of whole lines written
+  long long FSize = 0;           // bytes of whole lines written
   std::time_t FStampSecond = 0;  // the second FStampText shows
   std::string FStampText;
 };

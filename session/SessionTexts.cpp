@@ -14,22 +14,16 @@ std::string OfText(const char* What, const TWaitReport& Report) {
 
 std::string StepText(const TWaitReport& Report) {
   switch (Report.Step) {
-    case TDriverStep::OpeningPort:
-      return "opening the port";
-    case TDriverStep::ReadingPort:
-      return "reading what waits on the port";
-    case TDriverStep::SendingCommand:
-      return "sending the command, " + OfText("send", Report);
-    case TDriverStep::AwaitingAnswer:
-      return "waiting for the answer to " + OfText("send", Report);
+    case TDriverStep::OpeningPort: return "opening the port";
+    case TDriverStep::ReadingPort: return "reading what waits on the port";
+    case TDriverStep::SendingCommand: return "sending the command, " + OfText("send", Report);
+    case TDriverStep::AwaitingAnswer: return "waiting for the answer to " + OfText("send", Report);
     case TDriverStep::AwaitingReply:
       // Rounded up: "1 s left" until the deadline, never "0 s left" while waiting.
       return "waiting for the reply, " + OfText("attempt", Report) + ", " +
              std::to_string(static_cast<long>(std::ceil(Report.SecondsLeft))) + " s left";
-    case TDriverStep::SendingAck:
-      return "reply received, confirming it";
-    case TDriverStep::SendingNak:
-      return "reply damaged, asking for it again";
+    case TDriverStep::SendingAck: return "reply received, confirming it";
+    case TDriverStep::SendingNak: return "reply damaged, asking for it again";
   }
   return {};
 }

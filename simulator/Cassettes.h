@@ -30,7 +30,7 @@ struct TNotePathConfig {
   TCassette Lower{500, true};
   double RejectRate = 0.0;  // chance that a picked note goes to the reject tray
   uint32_t Seed = 1;
-  int MaxRejects = 10;      // more rejects than this in one command stop it ('D')
+  int MaxRejects = 10;  // more rejects than this in one command stop it ('D')
 };
 
 // What one pick from a cassette came to.

@@ -10,11 +10,11 @@
 #include "Protocol.h"
 
 enum class TFrameVerdict {
-  Good,          // ACK, then the command's reply
-  BadLead,       // NAK: the frame does not start 04 50 02
-  BadBlockCheck, // NAK: the last byte is not the XOR of the others
-  BrokenLayout,  // NAK: no ETX before the block check, or a known command
-                 // with a payload of the wrong length
+  Good,           // ACK, then the command's reply
+  BadLead,        // NAK: the frame does not start 04 50 02
+  BadBlockCheck,  // NAK: the last byte is not the XOR of the others
+  BrokenLayout,   // NAK: no ETX before the block check, or a known command
+                  // with a payload of the wrong length
 };
 
 const char* VerdictName(TFrameVerdict Verdict);

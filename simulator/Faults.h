@@ -9,12 +9,12 @@
 #include <optional>
 
 enum class TFaultKind {
-  NakFrame,          // answer a good frame with NAK and do nothing
-  OddAnswer,         // answer a good frame with a byte that is neither ACK nor NAK
-  SilentAfterAck,    // ACK a frame, carry it out, send no reply
-  BadBlockCheck,     // send a reply whose block check is wrong
-  SplitReply,        // send a reply in two pieces with a pause between
-  TrailingBytes,     // send extra bytes right after a reply
+  NakFrame,              // answer a good frame with NAK and do nothing
+  OddAnswer,             // answer a good frame with a byte that is neither ACK nor NAK
+  SilentAfterAck,        // ACK a frame, carry it out, send no reply
+  BadBlockCheck,         // send a reply whose block check is wrong
+  SplitReply,            // send a reply in two pieces with a pause between
+  TrailingBytes,         // send extra bytes right after a reply
   GarbageAfterExchange,  // send noise unprompted a while after an exchange ends
 };
 constexpr size_t kFaultKinds = 7;
@@ -22,10 +22,10 @@ constexpr size_t kFaultKinds = 7;
 struct TFault {
   TFaultKind Kind = TFaultKind::NakFrame;
   int Times = 1;
-  uint8_t Byte = 0x1B;                     // OddAnswer
-  size_t SplitAt = 0;                      // SplitReply: bytes before the pause; 0 is half
-  std::chrono::milliseconds Pause{350};    // SplitReply pause; GarbageAfterExchange delay
-  size_t Count = 3;                        // TrailingBytes, GarbageAfterExchange
+  uint8_t Byte = 0x1B;                   // OddAnswer
+  size_t SplitAt = 0;                    // SplitReply: bytes before the pause; 0 is half
+  std::chrono::milliseconds Pause{350};  // SplitReply pause; GarbageAfterExchange delay
+  size_t Count = 3;                      // TrailingBytes, GarbageAfterExchange
 
   static TFault NakFrames(int Times) { return {.Kind = TFaultKind::NakFrame, .Times = Times}; }
   static TFault OddAnswers(int Times, uint8_t Byte = 0x1B) {

@@ -40,7 +40,8 @@ std::optional<std::string> Obstacle(const std::string& Path, const std::string& 
 
 }  // namespace
 
-TPortLink::TPortLink(std::string LinkPath, std::string Device) : FPath(std::move(LinkPath)), FDevice(std::move(Device)) {
+TPortLink::TPortLink(std::string LinkPath, std::string Device)
+    : FPath(std::move(LinkPath)), FDevice(std::move(Device)) {
   const std::string Directory = std::filesystem::path(FPath).parent_path().string();
   if (std::string Error = MakePortMapFolder(Directory); !Error.empty()) throw TPortLinkError(Error);
   if (std::string Unsafe = UnsafeMapEntryReason(FPath); !Unsafe.empty()) throw TPortLinkError(Unsafe);

@@ -64,8 +64,8 @@ class TPtyDispenserHost {
  private:
   struct TPending {
     TWireBurst Burst;
-    size_t Next = 0;      // first byte not yet written
-    TWireTime Began{0};   // when its first byte was written
+    size_t Next = 0;     // first byte not yet written
+    TWireTime Began{0};  // when its first byte was written
   };
 
   // Bytes the device has not yet put on the wire: at most this much is held
@@ -110,7 +110,7 @@ class TPtyDispenserHost {
   TWireWindow FWire;
   std::vector<TWireEvent> FUntraced;  // recorded, not yet handed to FTrace
   bool FStopping = false;
-  int FHostsOpen = 0;        // FHosts' figures, for WaitUntilHostsGone
+  int FHostsOpen = 0;  // FHosts' figures, for WaitUntilHostsGone
   uint64_t FHostsOpened = 0;
   std::thread FThread;
 };

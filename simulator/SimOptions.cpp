@@ -39,7 +39,9 @@ size_t SplitPoint(const std::string& Text) {
   return static_cast<size_t>(DecimalNumber(Text, 0, Wire::ReplyLength::DispenseUpperLower - 1));
 }
 
-std::chrono::milliseconds Milliseconds(const std::string& Text) { return std::chrono::milliseconds(DecimalNumber(Text, 0, 600000)); }
+std::chrono::milliseconds Milliseconds(const std::string& Text) {
+  return std::chrono::milliseconds(DecimalNumber(Text, 0, 600000));
+}
 
 // "K", "K:A" or "K:A:B": the fault's count and up to two parameters.
 std::vector<std::string> Fields(const std::string& Text, size_t Most) {
@@ -75,36 +77,61 @@ using TFlagOption = std::function<void(TSimOptions&)>;
 const std::map<std::string, TValueOption>& ValueOptions() {
   static const std::map<std::string, TValueOption> Options = {
       {"--com", [](TSimOptions& O, const std::string& V) { O.Com = static_cast<unsigned>(DecimalNumber(V, 1, 255)); }},
-      {"--upper", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Upper.Notes = static_cast<int>(DecimalNumber(V, 0, 100000)); }},
-      {"--lower", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Lower.Notes = static_cast<int>(DecimalNumber(V, 0, 100000)); }},
-      {"--seed", [](TSimOptions& O, const std::string& V) { O.Device.Notes.Seed = static_cast<uint32_t>(DecimalNumber(V, 0, 4294967295L)); }},
+      {"--upper",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.Notes.Upper.Notes = static_cast<int>(DecimalNumber(V, 0, 100000));
+       }},
+      {"--lower",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.Notes.Lower.Notes = static_cast<int>(DecimalNumber(V, 0, 100000));
+       }},
+      {"--seed",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.Notes.Seed = static_cast<uint32_t>(DecimalNumber(V, 0, 4294967295L));
+       }},
       {"--reject-rate", [](TSimOptions& O, const std::string& V) { O.Device.Notes.RejectRate = Fraction(V); }},
-      {"--max-rejects", [](TSimOptions& O, const std::string& V) { O.Device.Notes.MaxRejects = static_cast<int>(DecimalNumber(V, 0, 99)); }},
-      {"--baud", [](TSimOptions& O, const std::string& V) { O.Device.BaudRate = static_cast<uint32_t>(DecimalNumber(V, 50, 4000000)); }},
+      {"--max-rejects",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.Notes.MaxRejects = static_cast<int>(DecimalNumber(V, 0, 99));
+       }},
+      {"--baud",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.BaudRate = static_cast<uint32_t>(DecimalNumber(V, 50, 4000000));
+       }},
       {"--ack-turnaround", [](TSimOptions& O, const std::string& V) { O.Device.AckTurnaround = Milliseconds(V); }},
       {"--reply-turnaround", [](TSimOptions& O, const std::string& V) { O.Device.ReplyTurnaround = Milliseconds(V); }},
-      {"--reply-sends", [](TSimOptions& O, const std::string& V) { O.Device.MaxReplySends = static_cast<int>(DecimalNumber(V, 1, 100)); }},
-      {"--nak", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::NakFrames(Times(Fields(V, 1)))); }},
-      {"--odd-answer", [](TSimOptions& O, const std::string& V) {
+      {"--reply-sends",
+       [](TSimOptions& O, const std::string& V) {
+         O.Device.MaxReplySends = static_cast<int>(DecimalNumber(V, 1, 100));
+       }},
+      {"--nak",
+       [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::NakFrames(Times(Fields(V, 1)))); }},
+      {"--odd-answer",
+       [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 2);
          O.Faults.push_back(TFault::OddAnswers(Times(F), F.size() > 1 ? OddByte(F[1]) : 0x1B));
        }},
-      {"--silent", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::SilentAfterAcks(Times(Fields(V, 1)))); }},
-      {"--bad-bcc", [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::BadBlockChecks(Times(Fields(V, 1)))); }},
-      {"--split", [](TSimOptions& O, const std::string& V) {
+      {"--silent",
+       [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::SilentAfterAcks(Times(Fields(V, 1)))); }},
+      {"--bad-bcc",
+       [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::BadBlockChecks(Times(Fields(V, 1)))); }},
+      {"--split",
+       [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 3);
          TFault Fault = TFault::SplitReplies(Times(F));
          if (F.size() > 1) Fault.SplitAt = SplitPoint(F[1]);
          if (F.size() > 2) Fault.Pause = Milliseconds(F[2]);
          O.Faults.push_back(Fault);
        }},
-      {"--trailing", [](TSimOptions& O, const std::string& V) {
+      {"--trailing",
+       [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 2);
          TFault Fault = TFault::TrailingBytes(Times(F));
          if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));
          O.Faults.push_back(Fault);
        }},
-      {"--garbage", [](TSimOptions& O, const std::string& V) {
+      {"--garbage",
+       [](TSimOptions& O, const std::string& V) {
          const auto F = Fields(V, 3);
          TFault Fault = TFault::Garbage(Times(F));
          if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));

@@ -22,7 +22,8 @@ void InstallInterrupt() {
 
 }  // namespace
 
-TTraceWriter::TTraceWriter(int Descriptor, std::function<void()> Gone) : FDescriptor(Descriptor), FGone(std::move(Gone)) {
+TTraceWriter::TTraceWriter(int Descriptor, std::function<void()> Gone)
+    : FDescriptor(Descriptor), FGone(std::move(Gone)) {
   InstallInterrupt();
   FThread = std::thread([this] { Run(); });
 }

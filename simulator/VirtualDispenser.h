@@ -22,21 +22,21 @@
 
 // What the device has done since it started (kesmar-sim --stats).
 struct TDeviceStats {
-  size_t Frames = 0;          // complete frames received, good or not
-  size_t Naks = 0;            // frames answered with NAK
-  size_t Commands = 0;        // frames acknowledged and carried out
-  size_t Replies = 0;         // reply frames sent, resends included
-  size_t RepliesTaken = 0;    // replies the host answered with ACK
+  size_t Frames = 0;        // complete frames received, good or not
+  size_t Naks = 0;          // frames answered with NAK
+  size_t Commands = 0;      // frames acknowledged and carried out
+  size_t Replies = 0;       // reply frames sent, resends included
+  size_t RepliesTaken = 0;  // replies the host answered with ACK
   int NotesDispensed = 0;
-  int NotesRejected = 0;      // notes sent to the reject tray
+  int NotesRejected = 0;  // notes sent to the reject tray
 };
 
 struct TVirtualDispenserConfig {
   TNotePathConfig Notes;
   uint32_t BaudRate = 9600;
-  bool Paced = true;  // false: every burst leaves in an instant
-  TWireTime AckTurnaround = std::chrono::milliseconds(2);    // frame received to ACK (or NAK)
-  TWireTime ReplyTurnaround = std::chrono::milliseconds(10); // ACK sent, or host's NAK received, to reply
+  bool Paced = true;                                          // false: every burst leaves in an instant
+  TWireTime AckTurnaround = std::chrono::milliseconds(2);     // frame received to ACK (or NAK)
+  TWireTime ReplyTurnaround = std::chrono::milliseconds(10);  // ACK sent, or host's NAK received, to reply
   int MaxReplySends = 3;
   // A frame whose next byte comes later than this is given up: its start is
   // dropped and the byte begins afresh.
@@ -94,8 +94,8 @@ class TVirtualDispenser {
   TNotePath FNotes;
   TFaultPlan FFaults;
   TTransmitter FTransmitter;
-  TWireTime FByteTime;           // one byte on the line, 0 when unpaced
-  TWireTime FReceivedUntil{0};   // when the host's last byte was in
+  TWireTime FByteTime;          // one byte on the line, 0 when unpaced
+  TWireTime FReceivedUntil{0};  // when the host's last byte was in
   TFrameAssembler FAssembler;
   std::mt19937 FNoise;
   TState FState = TState::Listening;

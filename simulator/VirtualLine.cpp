@@ -24,9 +24,7 @@ constexpr TLineSettings kInitialSettings{
 // The line shares the read deadlines of the machine's serial service, on a
 // steady clock that starts when the line is made.
 TSteadyTime AsSteady(TVirtualTime Time) { return TSteadyTime{} + Time; }
-TVirtualTime AsVirtual(TSteadyTime Time) {
-  return std::chrono::duration_cast<TVirtualTime>(Time.time_since_epoch());
-}
+TVirtualTime AsVirtual(TSteadyTime Time) { return std::chrono::duration_cast<TVirtualTime>(Time.time_since_epoch()); }
 
 }  // namespace
 
@@ -154,11 +152,11 @@ bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_
   std::optional<TVirtualTime> LastByte;
   TVirtualTime Ended = Began;
   while (Read < Count) {
-    auto Deadline = ReadDeadline(FTimeouts, Count, AsSteady(Began),
-                                 LastByte ? std::optional(AsSteady(*LastByte)) : std::nullopt);
+    auto Deadline =
+        ReadDeadline(FTimeouts, Count, AsSteady(Began), LastByte ? std::optional(AsSteady(*LastByte)) : std::nullopt);
     const bool ArrivesInTime = !FInput.empty() && (!Deadline || FInput.front().At <= AsVirtual(*Deadline));
-    const bool HangsUpFirst = FHangUp && (!ArrivesInTime || *FHangUp < FInput.front().At) &&
-                              (!Deadline || *FHangUp <= AsVirtual(*Deadline));
+    const bool HangsUpFirst =
+        FHangUp && (!ArrivesInTime || *FHangUp < FInput.front().At) && (!Deadline || *FHangUp <= AsVirtual(*Deadline));
     if (HangsUpFirst) {
       // The read sees the hang-up as it comes: bytes that came before are
       // delivered, and with none it fails.
@@ -205,7 +203,7 @@ bool TVirtualLine::TakeFailure(TLineOperation Op) {
 }
 
 size_t TVirtualLine::ArrivedCount() const {
-  return static_cast<size_t>(std::find_if(FInput.begin(), FInput.end(),
-                                          [this](const TArrival& Arrival) { return Arrival.At > FNow; }) -
-                             FInput.begin());
+  return static_cast<size_t>(
+      std::find_if(FInput.begin(), FInput.end(), [this](const TArrival& Arrival) { return Arrival.At > FNow; }) -
+      FInput.begin());
 }

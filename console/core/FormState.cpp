@@ -5,11 +5,9 @@ bool EnabledIn(TFormState State, TFormControl Control) {
     case TFormControl::MemoMessages:
     case TFormControl::EditUpper:
     case TFormControl::EditLower:
-    case TFormControl::Menu:
-      return true;
+    case TFormControl::Menu: return true;
     case TFormControl::ButtonComPort:
-    case TFormControl::EditComPort:
-      return State == TFormState::PortClosed;
+    case TFormControl::EditComPort: return State == TFormState::PortClosed;
     case TFormControl::ButtonReadPort:
     case TFormControl::ButtonExit:
     case TFormControl::ButtonStatus:
@@ -18,8 +16,7 @@ bool EnabledIn(TFormState State, TFormControl Control) {
     case TFormControl::ButtonUpperDispense:
     case TFormControl::ButtonLowerDispense:
     case TFormControl::ButtonUpperLower:
-    case TFormControl::ButtonPurge:
-      return State == TFormState::PortOpen;
+    case TFormControl::ButtonPurge: return State == TFormState::PortOpen;
   }
   return false;
 }

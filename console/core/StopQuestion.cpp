@@ -11,8 +11,8 @@ const char* StopQuestionText(TOperatorLanguage Language) {
 }
 
 TOperatorLanguage LanguageOfLocale(std::string_view Name) {
-  const bool Russian = Name.substr(0, 2) == "ru" && (Name.size() == 2 || Name[2] == '_' || Name[2] == '-' ||
-                                                     Name[2] == '.' || Name[2] == '@');
+  const bool Russian = Name.substr(0, 2) == "ru" &&
+                       (Name.size() == 2 || Name[2] == '_' || Name[2] == '-' || Name[2] == '.' || Name[2] == '@');
   return Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English;
 }
 

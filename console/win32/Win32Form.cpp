@@ -50,29 +50,22 @@ LRESULT CALLBACK MemoProc(HWND Memo, UINT Message, WPARAM WParam, LPARAM LParam,
 
 DWORD StyleOf(TControlKind Kind) {
   switch (Kind) {
-    case TControlKind::Button:
-      return BS_PUSHBUTTON | WS_TABSTOP;
-    case TControlKind::Edit:
-      return ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
-    case TControlKind::CountEdit:
-      return ES_CENTER | ES_NUMBER | WS_TABSTOP;
+    case TControlKind::Button: return BS_PUSHBUTTON | WS_TABSTOP;
+    case TControlKind::Edit: return ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+    case TControlKind::CountEdit: return ES_CENTER | ES_NUMBER | WS_TABSTOP;
     case TControlKind::Memo:
       // Wraps at its right edge (no horizontal scrolling), no scroll bars.
       return ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP;
-    case TControlKind::Label:
-      return SS_LEFT;
+    case TControlKind::Label: return SS_LEFT;
   }
   return 0;
 }
 
 const wchar_t* ClassOf(TControlKind Kind) {
   switch (Kind) {
-    case TControlKind::Button:
-      return WC_BUTTONW;
-    case TControlKind::Label:
-      return WC_STATICW;
-    default:
-      return WC_EDITW;
+    case TControlKind::Button: return WC_BUTTONW;
+    case TControlKind::Label: return WC_STATICW;
+    default: return WC_EDITW;
   }
 }
 
@@ -140,8 +133,8 @@ TForm1::TForm1(HINSTANCE Instance) {
                   FMenu, Instance, this);
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
-  FJournal = std::make_unique<TJournal>(
-      TJournal::DefaultFolder(), [this](const std::string& Why) { Logic.JournalStopped(Why); });
+  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(),
+                                        [this](const std::string& Why) { Logic.JournalStopped(Why); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();
 }
@@ -175,8 +168,8 @@ void TForm1::CreateControls() {
   const HINSTANCE Instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE));
   for (const TControlLayout& Layout : kControls) {
     const bool Enabled = !Layout.Control || EnabledIn(TFormState::PortClosed, *Layout.Control);
-    const bool Sunken =
-        Layout.Kind == TControlKind::Edit || Layout.Kind == TControlKind::CountEdit || Layout.Kind == TControlKind::Memo;
+    const bool Sunken = Layout.Kind == TControlKind::Edit || Layout.Kind == TControlKind::CountEdit ||
+                        Layout.Kind == TControlKind::Memo;
     const HWND Child = CreateWindowExW(Sunken ? WS_EX_CLIENTEDGE : 0, ClassOf(Layout.Kind), Layout.Caption,
                                        WS_CHILD | WS_VISIBLE | StyleOf(Layout.Kind) | (Enabled ? 0 : WS_DISABLED),
                                        Layout.Left, Layout.Top, Layout.Width, Layout.Height, FWindow,
@@ -265,9 +258,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
         return TRUE;
       }
       break;
-    case TWin32CommandRunner::kCallDone:
-      Runner.CallDone();
-      return 0;
+    case TWin32CommandRunner::kCallDone: Runner.CallDone(); return 0;
     case WM_CTLCOLORSTATIC:
       // The log keeps its colours while a command holds it read-only.
       if (reinterpret_cast<HWND>(LParam) == Control(IdMemoMessages)) {
@@ -277,12 +268,8 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
       }
       break;
-    case kShowLogLines:
-      ShowLogLines();
-      return 0;
-    case kShowStatus:
-      ShowStatusText();
-      return 0;
+    case kShowLogLines: ShowLogLines(); return 0;
+    case kShowStatus: ShowStatusText(); return 0;
     case WM_TIMER:
       if (WParam == kDeviceWatchTimer) {
         Logic.WatchDevice();
@@ -310,34 +297,20 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
 
 void TForm1::OnCommand(int Id) {
   switch (Id) {
-    case IdButtonComPort:
-      return Invoke(&TForm1::ButtonComPortClick);
-    case IdButtonStatus:
-      return Invoke(&TForm1::ButtonStatusClick);
-    case IdButtonExit:
-      return Invoke(&TForm1::ButtonExitClick);
-    case IdButtonLowerTest:
-      return Invoke(&TForm1::ButtonLowerTestClick);
-    case IdButtonReadPort:
-      return Invoke(&TForm1::ButtonReadPortClick);
-    case IdButtonUpperTest:
-      return Invoke(&TForm1::ButtonUpperTestClick);
-    case IdButtonUpperDispense:
-      return Invoke(&TForm1::ButtonUpperDispenseClick);
-    case IdButtonLowerDispense:
-      return Invoke(&TForm1::ButtonLowerDispenseClick);
-    case IdButtonUpperLower:
-      return Invoke(&TForm1::ButtonUpperLowerClick);
-    case IdButtonPurge:
-      return Invoke(&TForm1::ButtonPurgeClick);
-    case IdMenuAboutDeveloper1:
-      return Invoke(&TForm1::AboutDeveloper1Click);
-    case IdMenuMail:
-      return Invoke(&TForm1::MailClick);
-    case IdMenuOpenJournalFolder:
-      return Invoke(&TForm1::OpenJournalFolderClick);
-    case IdMenuSaveLogAs:
-      return Invoke(&TForm1::SaveLogAsClick);
+    case IdButtonComPort: return Invoke(&TForm1::ButtonComPortClick);
+    case IdButtonStatus: return Invoke(&TForm1::ButtonStatusClick);
+    case IdButtonExit: return Invoke(&TForm1::ButtonExitClick);
+    case IdButtonLowerTest: return Invoke(&TForm1::ButtonLowerTestClick);
+    case IdButtonReadPort: return Invoke(&TForm1::ButtonReadPortClick);
+    case IdButtonUpperTest: return Invoke(&TForm1::ButtonUpperTestClick);
+    case IdButtonUpperDispense: return Invoke(&TForm1::ButtonUpperDispenseClick);
+    case IdButtonLowerDispense: return Invoke(&TForm1::ButtonLowerDispenseClick);
+    case IdButtonUpperLower: return Invoke(&TForm1::ButtonUpperLowerClick);
+    case IdButtonPurge: return Invoke(&TForm1::ButtonPurgeClick);
+    case IdMenuAboutDeveloper1: return Invoke(&TForm1::AboutDeveloper1Click);
+    case IdMenuMail: return Invoke(&TForm1::MailClick);
+    case IdMenuOpenJournalFolder: return Invoke(&TForm1::OpenJournalFolderClick);
+    case IdMenuSaveLogAs: return Invoke(&TForm1::SaveLogAsClick);
   }
 }
 
@@ -352,8 +325,7 @@ void TForm1::Invoke(THandler Handler) {
     ShowException(FWindow, Error);
   }
   // The handler's new state held the control that had the focus.
-  if (FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
-    HandFocusOn(Focus);
+  if (FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus)) HandFocusOn(Focus);
   if (FCloseRequested && FWindow != nullptr) {
     Logic.ClosePort();
     DestroyWindow(FWindow);
@@ -362,8 +334,7 @@ void TForm1::Invoke(THandler Handler) {
 
 void TForm1::AskToAbandon() {
   const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-  const std::wstring Text =
-      Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
+  const std::wstring Text = Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
   const int Answer =
       MessageBoxW(FWindow, Text.c_str(), ApplicationTitle().c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   // The command may have ended while the question was open; the stop then
@@ -458,8 +429,8 @@ void TForm1::AboutDeveloper1Click() { ShellExecuteW(FWindow, L"open", kWebPage, 
 void TForm1::OpenJournalFolderClick() {
   // Without a program that opens folders the operator still learns where the
   // journal is; Ctrl+C copies a message box's text.
-  const INT_PTR Opened = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW));
+  const INT_PTR Opened =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW));
   if (Opened <= 32) ShowText(L"Папка журнала", FJournal->Folder().wstring());
 }
 

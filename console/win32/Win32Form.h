@@ -85,7 +85,7 @@ class TForm1 final : private TFormView {
   HMENU FMenu = nullptr;
   HFONT FFont = nullptr;
   HWND FFocus = nullptr;
-  SIZE FDesignedSize{};  // the window with the client area and the status line
+  SIZE FDesignedSize{};          // the window with the client area and the status line
   bool FCloseRequested = false;  // the operator gave the running command up to close
   TWin32CommandRunner Runner{FWindow};
   TFormLogic Logic{*this};

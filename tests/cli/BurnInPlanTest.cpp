@@ -17,8 +17,8 @@ TEST(PortList, RangesAndSinglePortsInTheOrderGiven) {
   // Decimal, with blanks around each number, as every number of ours.
   EXPECT_EQ(ParsePortList("42, 44"), (std::vector<unsigned>{42, 44}));
   EXPECT_EQ(ParsePortList(" 010 , 8 - 9 "), (std::vector<unsigned>{10, 8, 9}));
-  for (const char* Wrong : {"", "0", "256", "2,", ",2", "3-1", "2,2", "1-3,3", "a", "2-", "-2", "2 3", "0x3c",
-                            "2,0x10", "1-0x10", "18446744073709551618"})
+  for (const char* Wrong : {"", "0", "256", "2,", ",2", "3-1", "2,2", "1-3,3", "a", "2-", "-2", "2 3", "0x3c", "2,0x10",
+                            "1-0x10", "18446744073709551618"})
     EXPECT_THROW(ParsePortList(Wrong), TUsageError) << Wrong;
 }
 
@@ -51,8 +51,13 @@ TEST(Quantiles, MedianAndNinetyNinthPercentile) {
 TEST(Progress, TimeLeftFromTheDurationOrTheCyclesDoneSoFar) {
   TBurnInPlan Plan;
   Plan.Cycles = 10;
-  TPortProgress Port{.Port = 2, .State = TPortProgress::TState::Running, .Cycle = 3, .CyclesDone = 2,
-                     .Succeeded = 5, .Failed = 1, .Step = "dispense-both 1 1"};
+  TPortProgress Port{.Port = 2,
+                     .State = TPortProgress::TState::Running,
+                     .Cycle = 3,
+                     .CyclesDone = 2,
+                     .Succeeded = 5,
+                     .Failed = 1,
+                     .Step = "dispense-both 1 1"};
   EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), false),
             "COM2  cycle 3/10  ok 5  failed 1  elapsed 0:20  left 1:20  now dispense-both 1 1");
   EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), true),
@@ -71,8 +76,13 @@ TEST(Progress, TimeLeftFromTheDurationOrTheCyclesDoneSoFar) {
 TEST(Progress, AStoppedPortSaysStoppingThenShowsTheCyclesItCompleted) {
   TBurnInPlan Plan;
   Plan.Cycles = 10;
-  TPortProgress Port{.Port = 2, .State = TPortProgress::TState::Stopping, .Cycle = 3, .CyclesDone = 2,
-                     .Succeeded = 5, .Failed = 0, .Step = "status"};
+  TPortProgress Port{.Port = 2,
+                     .State = TPortProgress::TState::Stopping,
+                     .Cycle = 3,
+                     .CyclesDone = 2,
+                     .Succeeded = 5,
+                     .Failed = 0,
+                     .Step = "status"};
   EXPECT_EQ(ProgressLine(Port, Plan, seconds(20), false), "COM2  cycle 3/10  ok 5  failed 0  elapsed 0:20  stopping");
   Port.State = TPortProgress::TState::Done;
   EXPECT_EQ(ProgressLine(Port, Plan, seconds(21), false), "COM2  cycle 2/10  ok 5  failed 0  elapsed 0:21  done");

@@ -43,11 +43,11 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
   EXPECT_EQ(Lines[1], "sequence \"status, dispense-both 1 1\"");
   for (const std::string& Line : Lines) EXPECT_LE(Line.size(), 80u) << Line;
   EXPECT_TRUE(Lines[2].starts_with("COM255  cycles 123456789012")) << Lines[2];
-  for (const char* Figure : {"succeeded 246913578000", "device-error 11", "no-reply 2222222222", "short-reply 0",
-                             "port-failure 4", "notes_asked 9876543210", "dispensed 9876543200", "rejected 10",
-                             "meaningless_replies 0", "exchange_ms median 12.50 p99 183719.90", "outages 0",
-                             "seconds_lost 0.0", "failed_opens 0", "error_causes 110 \"Error couse: Good\" x9",
-                             "journal /j/com255.log"})
+  for (const char* Figure :
+       {"succeeded 246913578000", "device-error 11", "no-reply 2222222222", "short-reply 0", "port-failure 4",
+        "notes_asked 9876543210", "dispensed 9876543200", "rejected 10", "meaningless_replies 0",
+        "exchange_ms median 12.50 p99 183719.90", "outages 0", "seconds_lost 0.0", "failed_opens 0",
+        "error_causes 110 \"Error couse: Good\" x9", "journal /j/com255.log"})
     EXPECT_NE(Out.str().find(Figure), std::string::npos) << Figure << " not in:\n" << Out.str();
 }
 

@@ -81,8 +81,9 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
 
 TEST_F(CliTest, CtrlCEndsEveryPortAndLeavesNoPortHeld) {
   for (unsigned Port : {14u, 15u}) StartSim(Port);
-  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
-      {"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence", "status, dispense-upper 1, test-lower"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"burn-in", "--com", "14,15", "--json", "--progress-every", "1", "--sequence",
+                       "status, dispense-upper 1, test-lower"});
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "COM15  cycle")) << "no progress line";
   Cli.Signal(SIGINT);

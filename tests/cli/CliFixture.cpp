@@ -62,8 +62,8 @@ TSimStats CliTest::StopSim(unsigned Port) {
     ADD_FAILURE() << "no stats line in: " << Output;
     return Stats;
   }
-  long* Fields[] = {&Stats.Frames, &Stats.Naks, &Stats.Commands, &Stats.Replies, &Stats.RepliesTaken, &Stats.Dispensed,
-                    &Stats.Rejected};
+  long* Fields[] = {&Stats.Frames,       &Stats.Naks,      &Stats.Commands, &Stats.Replies,
+                    &Stats.RepliesTaken, &Stats.Dispensed, &Stats.Rejected};
   for (size_t i = 0; i < std::size(Fields); ++i) *Fields[i] = std::stol(Match[i + 1]);
   return Stats;
 }

@@ -20,7 +20,8 @@ nlohmann::ordered_json JsonLineOf(const TLogReport& Report) {
 const std::vector<TResultField> kUpperFigures = {{"withdraw", 5}, {"dispensed", 4}, {"rejected", 1}};
 
 TEST(JsonLine, TakesTheFiguresOfTheResultNotOfItsText) {
-  const nlohmann::ordered_json Line = JsonLineOf({2, 306, "Upper notes: five asked, four out, one back", {}, kUpperFigures});
+  const nlohmann::ordered_json Line =
+      JsonLineOf({2, 306, "Upper notes: five asked, four out, one back", {}, kUpperFigures});
   EXPECT_EQ(Line["line"], "306 : Upper notes: five asked, four out, one back");
   EXPECT_EQ(Line["fields"], (nlohmann::ordered_json{{"withdraw", 5}, {"dispensed", 4}, {"rejected", 1}}));
   EXPECT_EQ(Line["fields"].begin().key(), "withdraw") << "in the order the line shows them";
@@ -63,16 +64,26 @@ const TJudgedCase kJudged[] = {
     {"Good", DecodedWith(kUpperFigures, '0', TCommandOutcome::Good), true, TOutcome::Good, 110, kUpperFigures, ""},
     {"DeviceError", DecodedWith(kUpperFigures, '8', TCommandOutcome::DeviceError), true, TOutcome::DeviceError, 118,
      kUpperFigures, ""},
-    {"CauseWithoutRow", DecodedWith(kUpperFigures, '9', TCommandOutcome::Good), true, TOutcome::Good, 0,
-     kUpperFigures, ""},
+    {"CauseWithoutRow", DecodedWith(kUpperFigures, '9', TCommandOutcome::Good), true, TOutcome::Good, 0, kUpperFigures,
+     ""},
     {"ShortReply", Ended(TCommandOutcome::ShortReply), true, TOutcome::ShortReply, 0, {}, ""},
     {"NakToEverySend", Ended(TCommandOutcome::NakToEverySend), false, TOutcome::NoReply, 0, {}, ""},
     {"UnknownAnswer", Ended(TCommandOutcome::UnknownAnswer), false, TOutcome::NoReply, 0, {}, ""},
     {"NoReply", Ended(TCommandOutcome::NoReply), false, TOutcome::NoReply, 0, {}, ""},
-    {"PortFailed", Ended(TCommandOutcome::Failed, "Не удалось записать команду в порт"), false,
-     TOutcome::PortFailure, 0, {}, "Не удалось записать команду в порт"},
-    {"DeviceGone", Ended(TCommandOutcome::DeviceGone, "Не удалось прочитать ответ из порта"), false,
-     TOutcome::PortFailure, 0, {}, "Не удалось прочитать ответ из порта"},
+    {"PortFailed",
+     Ended(TCommandOutcome::Failed, "Не удалось записать команду в порт"),
+     false,
+     TOutcome::PortFailure,
+     0,
+     {},
+     "Не удалось записать команду в порт"},
+    {"DeviceGone",
+     Ended(TCommandOutcome::DeviceGone, "Не удалось прочитать ответ из порта"),
+     false,
+     TOutcome::PortFailure,
+     0,
+     {},
+     "Не удалось прочитать ответ из порта"},
     {"Stopped", Ended(TCommandOutcome::Stopped), false, TOutcome::Stopped, 0, {}, ""},
 };
 

@@ -27,7 +27,8 @@ const TWordsCase kWords[] = {
     {"OnePerArgument", {"status", "purge", "read"}, {{K::Status}, {K::Purge}, {kRead}}},
     {"CountInTheSameArgument", {"dispense-upper 5"}, {{K::DispenseUpper, 5, 0}}},
     {"CountInTheNextArgument", {"dispense-lower", "60"}, {{K::DispenseLower, 0, 60}}},
-    {"CommaSeparatedSequence", {"status, test-upper, dispense-both 1 1"},
+    {"CommaSeparatedSequence",
+     {"status, test-upper, dispense-both 1 1"},
      {{K::Status}, {K::TestUpper}, {K::DispenseUpperLower, 1, 1}}},
     {"BothWithOneSideZero", {"dispense-both", "0", "1", "test-lower"}, {{K::DispenseUpperLower, 0, 1}, {K::TestLower}}},
     // Counts are decimal, as every number of the command line is.
@@ -39,11 +40,21 @@ INSTANTIATE_TEST_SUITE_P(Cli, CommandWords, testing::ValuesIn(kWords),
                          [](const testing::TestParamInfo<TWordsCase>& Info) { return Info.param.Name; });
 
 TEST(CommandWordsRefused, CountsTheDeviceWouldRefuseOrThatWouldBeCutTo8Bits) {
-  for (const std::vector<std::string>& Pieces : std::vector<std::vector<std::string>>{
-           {"dispense-upper 0"}, {"dispense-upper 61"}, {"dispense-lower 261"}, {"dispense-upper -1"},
-           {"dispense-upper 5x"}, {"dispense-upper"}, {"dispense-both 1"}, {"dispense-both 0 0"},
-           {"dispense-both 61 0"}, {"Status"}, {"dispense-upper 0x5"}, {"dispense-lower 1e1"},
-           {"dispense-both 0x10 1"}, {"dispense-upper 18446744073709551621"}})
+  for (const std::vector<std::string>& Pieces :
+       std::vector<std::vector<std::string>>{{"dispense-upper 0"},
+                                             {"dispense-upper 61"},
+                                             {"dispense-lower 261"},
+                                             {"dispense-upper -1"},
+                                             {"dispense-upper 5x"},
+                                             {"dispense-upper"},
+                                             {"dispense-both 1"},
+                                             {"dispense-both 0 0"},
+                                             {"dispense-both 61 0"},
+                                             {"Status"},
+                                             {"dispense-upper 0x5"},
+                                             {"dispense-lower 1e1"},
+                                             {"dispense-both 0x10 1"},
+                                             {"dispense-upper 18446744073709551621"}})
     EXPECT_THROW(ParseCommandWords(Pieces), TUsageError) << Pieces[0];
 }
 

@@ -2,9 +2,9 @@
 // log lines, the exit statuses, stopping at the first failure, JSON Lines.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "CliFixture.h"
@@ -45,6 +45,7 @@ TEST_P(ExitStatus, TellsTheOutcome) {
   EXPECT_NE(Run.Err.find(Case.Error), std::string::npos) << Run.Err;
 }
 
+// clang-format off
 const TStatusCase kStatusCases[] = {
     {"GoodEvenWithTheGoodCauseLine", {}, {"--com", kCom, "status", "test-upper", "dispense-upper 5"}, 0,
      "110 : Error couse: Good", ""},
@@ -65,6 +66,7 @@ const TStatusCase kStatusCases[] = {
     {"PortNumberOutOfRange", {"none"}, {"--com", "256", "status"}, 2, "", "--com"},
     {"NoCommand", {"none"}, {"--com", kCom}, 2, "", "no command"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cli, ExitStatus, testing::ValuesIn(kStatusCases),
                          [](const testing::TestParamInfo<TStatusCase>& Info) { return Info.param.Name; });

@@ -22,7 +22,8 @@ template <typename TNext>
 bool AwaitLine(TNext Next, const std::string& Piece, std::chrono::milliseconds Timeout = 20s) {
   const auto Deadline = TSteady::now() + Timeout;
   while (TSteady::now() < Deadline) {
-    const std::optional<std::string> Line = Next(std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TSteady::now()));
+    const std::optional<std::string> Line =
+        Next(std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TSteady::now()));
     if (!Line) return false;
     if (Line->find(Piece) != std::string::npos) return true;
   }
@@ -134,8 +135,9 @@ TEST_P(DurationKept, EvenInTheMiddleOfALongReplyWait) {
   constexpr unsigned kPort = 23;
   StartSim(kPort, {"--silent", "1000"});
   const auto Start = TSteady::now();
-  const std::unique_ptr<TChildProcess> Process = StartCliProgram(
-      {"burn-in", "--com", std::to_string(kPort), "--duration", "3s", "--json", "--progress-every", "1", "--sequence", "status"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"burn-in", "--com", std::to_string(kPort), "--duration", "3s", "--json", "--progress-every", "1",
+                       "--sequence", "status"});
   TChildProcess& Cli = *Process;
   ASSERT_TRUE(AwaitErrorLine(Cli, "waiting for the reply, attempt 1 of 3"));
   if (GetParam().Vanishes) KillSim(kPort);

@@ -52,7 +52,8 @@ TEST_P(PortsCheck, SaysPlainlyWhyAPortWillNotOpen) {
   EXPECT_EQ(Run.Status, Case.Status) << Run.Out << Run.Err;
   std::vector<std::string> Pieces = Case.Pieces;
   if (Case.Port == 22) Pieces.push_back(Pid);
-  for (const std::string& Piece : Pieces) EXPECT_TRUE(Holds(Run.Out, Piece)) << "'" << Piece << "' not in:\n" << Run.Out;
+  for (const std::string& Piece : Pieces)
+    EXPECT_TRUE(Holds(Run.Out, Piece)) << "'" << Piece << "' not in:\n" << Run.Out;
 }
 
 const TCheckCase kChecks[] = {

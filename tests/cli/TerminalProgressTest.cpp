@@ -87,15 +87,12 @@ class TScreen {
         FRow -= std::min<size_t>(FRow, Parameter.empty() ? 1 : std::stoul(Parameter));
         FColumn = 0;
         break;
-      case 'K':
-        Row().clear();
-        break;
+      case 'K': Row().clear(); break;
       case 'J':
         Row().resize(std::min(Row().size(), FColumn));
         FRows.resize(FRow + 1);
         break;
-      default:
-        FPending += Whole;
+      default: FPending += Whole;
     }
   }
 
@@ -125,11 +122,18 @@ TEST_P(TerminalProgress, IsRedrawnInPlaceOneLinePerPortWithinTheWidth) {
   ASSERT_EQ(::ioctl(Terminal.Slave(), TIOCSWINSZ, &Size), 0);
   const char* Saved = std::getenv("NO_COLOR");
   const std::optional<std::string> SavedColour = Saved ? std::optional<std::string>(Saved) : std::nullopt;
-  if (GetParam().NoColour) ::setenv("NO_COLOR", GetParam().NoColour, 1); else ::unsetenv("NO_COLOR");
-  TChildProcess Cli(KESMAR_CLI,
-                    {"burn-in", "--com", "31,32,204", "--cycles", "12", "--pause", "40", "--sequence", "status, test-upper"},
-                    Terminal.Slave());
-  if (SavedColour) ::setenv("NO_COLOR", SavedColour->c_str(), 1); else ::unsetenv("NO_COLOR");
+  if (GetParam().NoColour)
+    ::setenv("NO_COLOR", GetParam().NoColour, 1);
+  else
+    ::unsetenv("NO_COLOR");
+  TChildProcess Cli(
+      KESMAR_CLI,
+      {"burn-in", "--com", "31,32,204", "--cycles", "12", "--pause", "40", "--sequence", "status, test-upper"},
+      Terminal.Slave());
+  if (SavedColour)
+    ::setenv("NO_COLOR", SavedColour->c_str(), 1);
+  else
+    ::unsetenv("NO_COLOR");
   Terminal.CloseSlave();  // the program holds its own copy
 
   // Read while it runs, so that a full terminal never holds it up.
@@ -150,7 +154,8 @@ TEST_P(TerminalProgress, IsRedrawnInPlaceOneLinePerPortWithinTheWidth) {
   EXPECT_EQ(Rows[0].rfind("COM31  cycle 12/12  ok 24  failed 0  elapsed ", 0), 0u) << Rows[0];
   EXPECT_EQ(Rows[1].rfind("COM32  cycle 12/12  ok 0  ", 0), 0u) << Rows[1];
   EXPECT_EQ(Rows[2].rfind("COM204  ", 0), 0u) << Rows[2];
-  for (const std::string& Row : Rows) EXPECT_TRUE(Row.ends_with("done") || Row.find("not opened") != std::string::npos) << Row;
+  for (const std::string& Row : Rows)
+    EXPECT_TRUE(Row.ends_with("done") || Row.find("not opened") != std::string::npos) << Row;
   EXPECT_LT(Screen.Widest(), kColumns) << "a line that wraps throws the redrawing off";
 
   const bool Red = Shown.find(kRed) != std::string::npos;

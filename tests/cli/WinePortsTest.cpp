@@ -28,7 +28,8 @@ TEST_F(CliTest, PortsListsTheComPortsADriverRegisteredAndTellsWhichOpen) {
   ASSERT_GE(Lines.size(), 3u);
   EXPECT_EQ(Lines[0], "COM ports of this machine:");
   EXPECT_EQ(Lines[1].rfind("port    device", 0), 0u) << Lines[1];
-  const auto Port12 = std::find_if(Lines.begin(), Lines.end(), [](const std::string& Line) { return Line.starts_with("COM12 "); });
+  const auto Port12 =
+      std::find_if(Lines.begin(), Lines.end(), [](const std::string& Line) { return Line.starts_with("COM12 "); });
   ASSERT_NE(Port12, Lines.end()) << LinuxText(Session.RemainingOutput());
   EXPECT_NE(Port12->find("\\Device\\Serial11"), std::string::npos) << *Port12;
   EXPECT_NE(Port12->find(" yes     yes       no"), std::string::npos) << "exists, may open, not busy: " << *Port12;
@@ -38,7 +39,8 @@ TEST_F(CliTest, PortsCheckOpensThePortOrSaysWhyNot) {
   StartSim(12);
   const TCliRun Open = RunCli({"ports", "--check", "12"});
   EXPECT_EQ(Open.Status, 0) << Open.Out << Open.Err;
-  EXPECT_EQ(Open.OutLines(), (std::vector<std::string>{"COM12: \\\\.\\COM12", "It opens as the driver opens it: ready for Init."}));
+  EXPECT_EQ(Open.OutLines(),
+            (std::vector<std::string>{"COM12: \\\\.\\COM12", "It opens as the driver opens it: ready for Init."}));
 
   const TCliRun Help = RunCli({"ports", "--help"});
   EXPECT_EQ(Help.OutLines().front(), "List the COM ports of this machine, or say why one will not open.")

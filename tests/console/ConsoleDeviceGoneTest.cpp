@@ -39,7 +39,8 @@ class TSteps : public QObject {
     std::function<void()> Act;
   };
 
-  TSteps(std::vector<TStep> Steps, std::function<void()> GiveUp) : FSteps(std::move(Steps)), FGiveUp(std::move(GiveUp)) {
+  TSteps(std::vector<TStep> Steps, std::function<void()> GiveUp)
+      : FSteps(std::move(Steps)), FGiveUp(std::move(GiveUp)) {
     connect(&FPoll, &QTimer::timeout, this, &TSteps::Look);
     FPoll.start(5);
     FSince.start();
@@ -152,10 +153,10 @@ void TConsoleDeviceGoneTest::VerifyStateBeforeInit() const {
   for (QWidget* On : std::initializer_list<QWidget*>{FWindow->ButtonComPort, FWindow->EditComPort,
                                                      FWindow->MemoMessages, FWindow->EditUpper, FWindow->EditLower})
     QVERIFY2(On->isEnabled(), qPrintable(On->objectName()));
-  for (QWidget* Off : std::initializer_list<QWidget*>{
-           FWindow->ButtonReadPort, FWindow->ButtonExit, FWindow->ButtonStatus, FWindow->ButtonUpperTest,
-           FWindow->ButtonLowerTest, FWindow->ButtonUpperDispense, FWindow->ButtonLowerDispense,
-           FWindow->ButtonUpperLower, FWindow->ButtonPurge})
+  for (QWidget* Off :
+       std::initializer_list<QWidget*>{FWindow->ButtonReadPort, FWindow->ButtonExit, FWindow->ButtonStatus,
+                                       FWindow->ButtonUpperTest, FWindow->ButtonLowerTest, FWindow->ButtonUpperDispense,
+                                       FWindow->ButtonLowerDispense, FWindow->ButtonUpperLower, FWindow->ButtonPurge})
     QVERIFY2(!Off->isEnabled(), qPrintable(Off->objectName()));
   QVERIFY(FWindow->About->isEnabled());
   QVERIFY(FWindow->Journal1->isEnabled());
@@ -168,18 +169,17 @@ void TConsoleDeviceGoneTest::DeviceGoneDuringACommandClosesThePortAndInitOpensIt
   OpenPortTwo();
   const QString Device = QString::fromStdString(FDevice->SlavePath());
   FDevice->Inject(TFault::SilentAfterAcks(1));
-  TSteps Steps({{"the reply wait",
-                 [&] { return WaitingForTheReply(); },
+  TSteps Steps({{"the reply wait", [&] { return WaitingForTheReply(); },
                  [&] { std::filesystem::remove(FConfigHome->PortsDirectory() + "/com2"); }},
                 {"the loss shown during the command",
-                 [&] { return Status() == QStringLiteral("Status: the device is gone"); },
-                 [&] { FDevice->Stop(); }}},
+                 [&] { return Status() == QStringLiteral("Status: the device is gone"); }, [&] { FDevice->Stop(); }}},
                [&] { FDevice->Stop(); });
   QTest::mouseClick(FWindow->ButtonStatus, Qt::LeftButton);
   QVERIFY2(Steps.Done(), qPrintable(Steps.Missed()));
   QCOMPARE(LogLines().last(), QStringLiteral("Ошибка : 102 : Не удалось прочитать ответ из порта"));
   VerifyStateBeforeInit();
-  QCOMPARE(Status(), QStringLiteral("COM2 → ") + Device + QStringLiteral(": the device is gone; plug it back in and press Init"));
+  QCOMPARE(Status(),
+           QStringLiteral("COM2 → ") + Device + QStringLiteral(": the device is gone; plug it back in and press Init"));
   QVERIFY2(JournalText().contains(QStringLiteral(" # COM2: the device is gone (COM2 no longer leads to ") + Device +
                                   QStringLiteral("), the port is closed\n")),
            qPrintable(JournalText()));
@@ -203,8 +203,7 @@ void TConsoleDeviceGoneTest::CloseBoxDuringACommandAsksAndAbandonsOnlyOnYes() {
   TQuestionAnswerer Answers({QMessageBox::No, QMessageBox::Yes});
   QElapsedTimer SinceYes;
   TSteps Steps({{"the reply wait", [&] { return WaitingForTheReply(); }, [&] { FWindow->close(); }},
-                {"no changes nothing",
-                 [&] { return Answers.Texts.size() == 1; },
+                {"no changes nothing", [&] { return Answers.Texts.size() == 1; },
                  [&] {
                    QVERIFY(FWindow->isVisible());
                    QVERIFY(WaitingForTheReply());

@@ -232,11 +232,13 @@ void TConsoleLogTest::EachInitIsNotedWithWhereItLed() {
   const QStringList Entries = JournalEntries(FWindow->Journal().Path());
   QCOMPARE(Entries.size(), 4);
   QCOMPARE(Entries[1], QStringLiteral("100 : Не удалось открыть COM порт"));
-  const QString Failed = QStringLiteral("# Init COM7: %1 (leads nowhere), not opened: ").arg(QString::fromStdString(Gone));
+  const QString Failed =
+      QStringLiteral("# Init COM7: %1 (leads nowhere), not opened: ").arg(QString::fromStdString(Gone));
   QVERIFY2(Entries[2].startsWith(Failed) && Entries[2].size() > Failed.size() + 10, qPrintable(Entries[2]));
   const std::string Device = std::filesystem::canonical(FDevice->SlavePath()).string();
-  QCOMPARE(Entries[3], QStringLiteral("# Init COM2: %1 -> %2, opened")
-                           .arg(QString::fromStdString(FConfigHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
+  QCOMPARE(Entries[3],
+           QStringLiteral("# Init COM2: %1 -> %2, opened")
+               .arg(QString::fromStdString(FConfigHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
 }
 
 void TConsoleLogTest::LinesFromTheDriversThreadKeepTheirOrder() {
@@ -403,7 +405,8 @@ void TConsoleLogTest::KilledConsoleLeavesEveryShownLineInItsJournal() {
   for (const auto& Entry : std::filesystem::directory_iterator(JournalFolder())) Journals.push_back(Entry.path());
   QCOMPARE(Journals.size(), size_t(1));
   const QStringList Kept = LogLinesOnly(JournalEntries(Journals.front()));
-  QVERIFY2(Kept.size() >= Shown.size(), qPrintable(QStringLiteral("%1 kept, %2 shown").arg(Kept.size()).arg(Shown.size())));
+  QVERIFY2(Kept.size() >= Shown.size(),
+           qPrintable(QStringLiteral("%1 kept, %2 shown").arg(Kept.size()).arg(Shown.size())));
   QCOMPARE(Kept.mid(0, Shown.size()), Shown);
 
   // The killed console never closed its port: the next one opens it all the

@@ -40,7 +40,8 @@ int main(int argc, char* argv[]) {
   if (MidWait) {
     // The command holds the window for minutes; the picture is all that is
     // wanted, so the program ends as soon as it is saved.
-    QTimer::singleShot(std::atoi(argv[3]) * 1000, [&Window, Path = argv[1]] { std::_Exit(Save(Window, Path) ? 0 : 1); });
+    QTimer::singleShot(std::atoi(argv[3]) * 1000,
+                       [&Window, Path = argv[1]] { std::_Exit(Save(Window, Path) ? 0 : 1); });
   }
   if (Window.ButtonStatus->isEnabled()) QTest::mouseClick(Window.ButtonStatus, Qt::LeftButton);
   QApplication::processEvents();

@@ -2,6 +2,7 @@
 // through a command's waits and after a failed "Init" or a lost device, the
 // controls held while a command runs, the error box on the screen, the
 // window's minimum size and icon, and the program's options without a display.
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 #include "Catchers.h"
 #include "ErrorBox.h"
@@ -84,10 +84,10 @@ struct TControlStates {
   QString Focus;
 };
 
-const char* const kHeldControls[] = {"ButtonComPort",   "EditComPort",     "ButtonReadPort",      "ButtonExit",
-                                     "ButtonStatus",    "ButtonUpperTest", "ButtonLowerTest",     "EditUpper",
-                                     "EditLower",       "ButtonUpperDispense", "ButtonLowerDispense",
-                                     "ButtonUpperLower", "ButtonPurge"};
+const char* const kHeldControls[] = {"ButtonComPort", "EditComPort",         "ButtonReadPort",      "ButtonExit",
+                                     "ButtonStatus",  "ButtonUpperTest",     "ButtonLowerTest",     "EditUpper",
+                                     "EditLower",     "ButtonUpperDispense", "ButtonLowerDispense", "ButtonUpperLower",
+                                     "ButtonPurge"};
 
 }  // namespace
 
@@ -359,10 +359,12 @@ void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
   const TBoxCatcher::TBox& Box = Catcher.Boxes().front();
   QCOMPARE(Box.Text, QStringLiteral("''%1'' is not a valid integer value.").arg(Port));
   QVERIFY2(Box.Screen.contains(Box.Geometry), qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
-                                                              .arg(Box.Geometry.x())
-                                                              .arg(Box.Geometry.y())
-                                                              .arg(Box.Geometry.width())
-                                                              .arg(Box.Geometry.height()).arg(Box.Screen.width()).arg(Box.Screen.height())));
+                                                             .arg(Box.Geometry.x())
+                                                             .arg(Box.Geometry.y())
+                                                             .arg(Box.Geometry.width())
+                                                             .arg(Box.Geometry.height())
+                                                             .arg(Box.Screen.width())
+                                                             .arg(Box.Screen.height())));
   QVERIFY(Box.Screen.contains(Box.OkGeometry));
   QVERIFY(Box.Geometry.width() <= 600);
   if (Port.size() > 3) return;
@@ -408,8 +410,10 @@ void TConsoleStatusTest::OptionsAndNoDisplay_data() {
   QTest::addColumn<int>("Status");
   QTest::addColumn<QString>("Out");
   QTest::addColumn<QString>("Err");
-  QTest::newRow("--version") << "--version" << 0 << "kesmar-console " KESMAR_VERSION "\n" << "";
-  QTest::newRow("--help") << "--help" << 0 << "Usage: kesmar-console" << "";
+  QTest::newRow("--version") << "--version" << 0 << "kesmar-console " KESMAR_VERSION "\n"
+                             << "";
+  QTest::newRow("--help") << "--help" << 0 << "Usage: kesmar-console"
+                          << "";
   QTest::newRow("no display") << "" << 1 << ""
                               << "kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
                                  "not set)\n";
@@ -439,7 +443,8 @@ void TConsoleStatusTest::OptionsAndNoDisplay() {
   QFETCH(QString, Err);
   QProcess Program;
   QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-  for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) Environment.remove(QString::fromLatin1(Name));
+  for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    Environment.remove(QString::fromLatin1(Name));
   Program.setProcessEnvironment(Environment);
   Program.start(QStringLiteral(KESMAR_CONSOLE_PROGRAM), Option.isEmpty() ? QStringList() : QStringList{Option});
   QVERIFY(Program.waitForFinished(10000));

@@ -29,6 +29,7 @@ struct TControl {
   int Tab;  // -1: takes no focus
 };
 
+// clang-format off
 const TControl kControls[] = {
     {"MemoMessages", "", {8, 8, 329, 473}, true, 2},
     {"Label1", "ComPort", {348, 11, 41, 13}, true, -1},
@@ -50,10 +51,11 @@ const TControl kControls[] = {
     {"ButtonUpperLower", "UpperLower", {342, 423, 75, 25}, false, 10},
     {"ButtonPurge", "Purge", {343, 456, 75, 25}, false, 11},
 };
+// clang-format on
 
-const char* const kCommandButtons[] = {"ButtonReadPort",      "ButtonExit",          "ButtonStatus",
-                                       "ButtonUpperTest",     "ButtonLowerTest",     "ButtonUpperDispense",
-                                       "ButtonLowerDispense", "ButtonUpperLower",    "ButtonPurge"};
+const char* const kCommandButtons[] = {"ButtonReadPort",      "ButtonExit",       "ButtonStatus",
+                                       "ButtonUpperTest",     "ButtonLowerTest",  "ButtonUpperDispense",
+                                       "ButtonLowerDispense", "ButtonUpperLower", "ButtonPurge"};
 
 const QString kRefusedCount = QStringLiteral("Ошибка : 106 : No correct required value of bills");
 
@@ -271,7 +273,8 @@ void TConsoleWindowTest::InitAsksDriverForLowByte_data() {
   QTest::newRow("+2") << QStringLiteral("+2") << 2 << Opened;
   QTest::newRow("0") << QStringLiteral("0") << 0 << NotSet;
   QTest::newRow("256") << QStringLiteral("256") << 0 << NotSet;
-  QTest::newRow("-1") << QStringLiteral("-1") << 255 << QStringList{QStringLiteral("100 : Не удалось открыть COM порт")};
+  QTest::newRow("-1") << QStringLiteral("-1") << 255
+                      << QStringList{QStringLiteral("100 : Не удалось открыть COM порт")};
 }
 
 void TConsoleWindowTest::InitAsksDriverForLowByte() {
@@ -333,22 +336,34 @@ void TConsoleWindowTest::Command_data() {
   QTest::newRow("Status, empty counts") << "ButtonStatus" << Empty << Empty << "209 : ->STATUS" << QByteArray("F");
   QTest::newRow("UpperTest") << "ButtonUpperTest" << Empty << Empty << "214 : ->UPPER_ONE_BILL" << QByteArray("v");
   QTest::newRow("LowerTest") << "ButtonLowerTest" << Empty << Empty << "213 : ->LOWER_ONE_BILL" << QByteArray("w");
-  QTest::newRow("Purge") << "ButtonPurge" << "x" << "y" << "218 : ->PURGE" << QByteArray("D");
-  QTest::newRow("UpperDisp 5") << "ButtonUpperDispense" << "5" << Empty << "215 : ->UPPER_DISPENSE"
-                               << QByteArray("E05");
-  QTest::newRow("LowerDisp 12") << "ButtonLowerDispense" << Empty << "12" << "216 : ->LOWER_DISPENSE"
-                                << QByteArray("U12");
-  QTest::newRow("UpperLower 3 7") << "ButtonUpperLower" << "3" << "7" << "217 : ->UPPER_LOWER_DISPENSE"
-                                  << QByteArray("V0307");
-  QTest::newRow("UpperLower 0 7") << "ButtonUpperLower" << "0" << "7" << "217 : ->UPPER_LOWER_DISPENSE"
-                                  << QByteArray("V0007");
-  QTest::newRow("UpperDisp 0") << "ButtonUpperDispense" << "0" << Empty << kRefusedCount << QByteArray();
-  QTest::newRow("UpperDisp 61") << "ButtonUpperDispense" << "61" << Empty << kRefusedCount << QByteArray();
-  QTest::newRow("UpperDisp -1 is 255") << "ButtonUpperDispense" << "-1" << Empty << kRefusedCount << QByteArray();
+  QTest::newRow("Purge") << "ButtonPurge"
+                         << "x"
+                         << "y"
+                         << "218 : ->PURGE" << QByteArray("D");
+  QTest::newRow("UpperDisp 5") << "ButtonUpperDispense"
+                               << "5" << Empty << "215 : ->UPPER_DISPENSE" << QByteArray("E05");
+  QTest::newRow("LowerDisp 12") << "ButtonLowerDispense" << Empty << "12"
+                                << "216 : ->LOWER_DISPENSE" << QByteArray("U12");
+  QTest::newRow("UpperLower 3 7") << "ButtonUpperLower"
+                                  << "3"
+                                  << "7"
+                                  << "217 : ->UPPER_LOWER_DISPENSE" << QByteArray("V0307");
+  QTest::newRow("UpperLower 0 7") << "ButtonUpperLower"
+                                  << "0"
+                                  << "7"
+                                  << "217 : ->UPPER_LOWER_DISPENSE" << QByteArray("V0007");
+  QTest::newRow("UpperDisp 0") << "ButtonUpperDispense"
+                               << "0" << Empty << kRefusedCount << QByteArray();
+  QTest::newRow("UpperDisp 61") << "ButtonUpperDispense"
+                                << "61" << Empty << kRefusedCount << QByteArray();
+  QTest::newRow("UpperDisp -1 is 255") << "ButtonUpperDispense"
+                                       << "-1" << Empty << kRefusedCount << QByteArray();
   QTest::newRow("LowerDisp 99") << "ButtonLowerDispense" << Empty << "99" << kRefusedCount << QByteArray();
-  QTest::newRow("LowerDisp 60") << "ButtonLowerDispense" << Empty << "60" << "216 : ->LOWER_DISPENSE"
-                                << QByteArray("U60");
-  QTest::newRow("UpperLower 0 0") << "ButtonUpperLower" << "0" << "0" << kRefusedCount << QByteArray();
+  QTest::newRow("LowerDisp 60") << "ButtonLowerDispense" << Empty << "60"
+                                << "216 : ->LOWER_DISPENSE" << QByteArray("U60");
+  QTest::newRow("UpperLower 0 0") << "ButtonUpperLower"
+                                  << "0"
+                                  << "0" << kRefusedCount << QByteArray();
 }
 
 void TConsoleWindowTest::Command() {
@@ -385,12 +400,30 @@ void TConsoleWindowTest::CountConversionError_data() {
   QTest::addColumn<QString>("Upper");
   QTest::addColumn<QString>("Lower");
   QTest::addColumn<QString>("Quoted");
-  QTest::newRow("UpperDisp, upper empty") << "ButtonUpperDispense" << "" << "5" << "";
-  QTest::newRow("LowerDisp, lower empty") << "ButtonLowerDispense" << "5" << "" << "";
-  QTest::newRow("LowerDisp, lower pasted text") << "ButtonLowerDispense" << "5" << "ab" << "ab";
-  QTest::newRow("UpperLower, both empty") << "ButtonUpperLower" << "" << "" << "";
-  QTest::newRow("UpperLower, lower converted first") << "ButtonUpperLower" << "up" << "lo" << "lo";
-  QTest::newRow("UpperLower, upper bad") << "ButtonUpperLower" << "up" << "7" << "up";
+  QTest::newRow("UpperDisp, upper empty") << "ButtonUpperDispense"
+                                          << ""
+                                          << "5"
+                                          << "";
+  QTest::newRow("LowerDisp, lower empty") << "ButtonLowerDispense"
+                                          << "5"
+                                          << ""
+                                          << "";
+  QTest::newRow("LowerDisp, lower pasted text") << "ButtonLowerDispense"
+                                                << "5"
+                                                << "ab"
+                                                << "ab";
+  QTest::newRow("UpperLower, both empty") << "ButtonUpperLower"
+                                          << ""
+                                          << ""
+                                          << "";
+  QTest::newRow("UpperLower, lower converted first") << "ButtonUpperLower"
+                                                     << "up"
+                                                     << "lo"
+                                                     << "lo";
+  QTest::newRow("UpperLower, upper bad") << "ButtonUpperLower"
+                                         << "up"
+                                         << "7"
+                                         << "up";
 }
 
 void TConsoleWindowTest::CountConversionError() {
@@ -488,9 +521,7 @@ void TConsoleWindowTest::EnterPressesTheFocusedButton() {
   QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
   FWindow->EditComPort->setText(QStringLiteral("2"));
   FWindow->ButtonComPort->setFocus();
-  auto Press = [&] {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Key), Qt::KeyboardModifiers(Modifiers));
-  };
+  auto Press = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(Key), Qt::KeyboardModifiers(Modifiers)); };
   Press();
   QVERIFY2(FWindow->ButtonStatus->isEnabled(), qPrintable(FWindow->MemoMessages->toPlainText()));
   // "Init" is held once the port is open: the focus goes on to the next
@@ -578,18 +609,22 @@ void TConsoleWindowTest::MenuAsksForLinks() {
   TUrlCatcher Catcher({QStringLiteral("mailto"), QStringLiteral("http"), QStringLiteral("https")});
   FWindow->Mail->trigger();
   FWindow->AboutDeveloper1->trigger();
-  QCOMPARE(Catcher.Urls, (QList<QUrl>{QUrl(QStringLiteral("mailto:" KESMAR_CONTACT_EMAIL)),
-                                      QUrl(QStringLiteral(KESMAR_WEB_PAGE))}));
+  QCOMPARE(Catcher.Urls,
+           (QList<QUrl>{QUrl(QStringLiteral("mailto:" KESMAR_CONTACT_EMAIL)), QUrl(QStringLiteral(KESMAR_WEB_PAGE))}));
   QCOMPARE(LogLines(), QStringList());
 }
 
 void TConsoleWindowTest::Title_data() {
   QTest::addColumn<QString>("Path");
   QTest::addColumn<QString>("Title");
-  QTest::newRow("the console") << "/usr/bin/kesmar-console" << "Kesmar-console";
-  QTest::newRow("up to the first full stop") << "/opt/KESMAR.Console.bin" << "Kesmar";
-  QTest::newRow("full stop in the folder") << "/a.b/tool" << "Tool";
-  QTest::newRow("one letter") << "x" << "X";
+  QTest::newRow("the console") << "/usr/bin/kesmar-console"
+                               << "Kesmar-console";
+  QTest::newRow("up to the first full stop") << "/opt/KESMAR.Console.bin"
+                                             << "Kesmar";
+  QTest::newRow("full stop in the folder") << "/a.b/tool"
+                                           << "Tool";
+  QTest::newRow("one letter") << "x"
+                              << "X";
 }
 
 void TConsoleWindowTest::Title() {

@@ -36,15 +36,9 @@ TEST_P(ConsoleOptionAnswer, AnswersTheOptionAsked) {
   for (const TWindowLibraryHelp* Library : {&kQtWindowHelp, &kWin32WindowHelp}) {
     const std::optional<std::string> Answer = OptionAnswer(GetParam().Arguments, *Library);
     switch (GetParam().Answer) {
-      case TAnswer::None:
-        EXPECT_FALSE(Answer.has_value());
-        break;
-      case TAnswer::Help:
-        EXPECT_EQ(Answer, ConsoleHelp(*Library));
-        break;
-      case TAnswer::Version:
-        EXPECT_EQ(Answer, "kesmar-console " KESMAR_VERSION "\n");
-        break;
+      case TAnswer::None: EXPECT_FALSE(Answer.has_value()); break;
+      case TAnswer::Help: EXPECT_EQ(Answer, ConsoleHelp(*Library)); break;
+      case TAnswer::Version: EXPECT_EQ(Answer, "kesmar-console " KESMAR_VERSION "\n"); break;
     }
   }
 }

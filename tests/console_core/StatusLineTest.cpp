@@ -110,10 +110,7 @@ const TStatusCase kStatus[] = {
        L.CommandEnded();
      },
      "COM2 → /dev/pts/3"},
-    {"JournalStoppedSaysWhyThenStaysMarked",
-     [](TStatusLine& L) {
-       L.JournalStopped("disk full");
-     },
+    {"JournalStoppedSaysWhyThenStaysMarked", [](TStatusLine& L) { L.JournalStopped("disk full"); },
      "Journal stopped: disk full"},
     {"JournalStoppedMarkOutlivesTheNextCommands",
      [](TStatusLine& L) {

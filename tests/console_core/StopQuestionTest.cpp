@@ -31,9 +31,7 @@ const TLocaleCase kLocales[] = {
 
 class LocaleName : public testing::TestWithParam<TLocaleCase> {};
 
-TEST_P(LocaleName, GivesTheQuestionsLanguage) {
-  EXPECT_EQ(LanguageOfLocale(GetParam().Locale), GetParam().Language);
-}
+TEST_P(LocaleName, GivesTheQuestionsLanguage) { EXPECT_EQ(LanguageOfLocale(GetParam().Locale), GetParam().Language); }
 
 INSTANTIATE_TEST_SUITE_P(StopQuestion, LocaleName, testing::ValuesIn(kLocales),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -44,6 +44,7 @@ struct TDecodedCase {
   TCommandOutcome Outcome;
 };
 
+// clang-format off
 const TDecodedCase kDecoded[] = {
     {"StatusSensorBytes", [](TDispenser& D) { return D.GetStatus(); }, TCommandId::Status,
      {'F', 0x00, '0', 0x0A, 0xFF}, {{"sensor0", 0x0A}, {"sensor1", 0xFF}}, '0', 110, TCommandOutcome::Good},
@@ -69,6 +70,7 @@ const TDecodedCase kDecoded[] = {
      {'E', '0', '1', '0', '1', 'M', 0x00, '0', '0'}, {{"withdraw", 1}, {"dispensed", 1}, {"rejected", 0}}, 'M',
      std::nullopt, TCommandOutcome::Good},
 };
+// clang-format on
 
 class Decoded : public testing::TestWithParam<TDecodedCase> {};
 
@@ -120,6 +122,7 @@ struct TOutcomeCase {
 
 const TBytes kGoodStatus = ReplyFrame({'F', 0x00, '0', 0x0A, 0x00});
 
+// clang-format off
 const TOutcomeCase kOutcomes[] = {
     {"NakToEverySend", [](TResultBench& B) { B.Device.Script({Reply(0x15), Reply(0x15), Reply(0x15)}); },
      TCommandOutcome::NakToEverySend, "", 2s},
@@ -161,6 +164,7 @@ const TOutcomeCase kOutcomes[] = {
      },
      TCommandOutcome::Failed, "the log is full", 1s},
 };
+// clang-format on
 
 class Outcome : public testing::TestWithParam<TOutcomeCase> {};
 

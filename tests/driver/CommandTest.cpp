@@ -26,6 +26,7 @@ struct TCommandCase {
   std::vector<TReport> Decoded;
 };
 
+// clang-format off
 const std::vector<TCommandCase> kCommands = {
     {"GetStatus", [](TDispenser& D) { return D.GetStatus(); }, {0x04, 0x50, 0x02, 0x46, 0x03, 0x13},
      {209, "->STATUS"}, {'F', 0x00, '0', 0x0A, 0x00},
@@ -52,6 +53,7 @@ const std::vector<TCommandCase> kCommands = {
      {{308, "Upper/lower bills. Withdraw:12 Dispensed:12 Rejected:0 / Withdraw:7 Dispensed:6 Rejected:1"},
       {110, "Error couse: Good"}}},
 };
+// clang-format on
 
 std::string CaseName(const TCommandCase& Case) { return Case.Name; }
 
@@ -104,6 +106,7 @@ struct TFaultCase {
 std::vector<TBytes> FrameOnly(const TCommandCase& Command) { return {Command.Frame}; }
 std::vector<TBytes> Nothing(const TCommandCase&) { return {}; }
 
+// clang-format off
 const TFaultCase kFaults[] = {
     {"NakToEverySend", [](TBench& B, const TCommandCase&) { B.Device.Script({Reply(0x15), Reply(0x15), Reply(0x15)}); },
      [](const TCommandCase&) { return std::vector<TReport>{kNsc, kNsc, kNsc}; },
@@ -147,6 +150,7 @@ const TFaultCase kFaults[] = {
     {"PortClosed", [](TBench& B, const TCommandCase&) { B.Dispenser.ClosePort(); },
      [](const TCommandCase&) { return std::vector<TReport>{kPortClosed}; }, Nothing, false},
 };
+// clang-format on
 
 class CommandFault : public testing::TestWithParam<std::tuple<TCommandCase, TFaultCase>> {};
 
@@ -163,7 +167,8 @@ TEST_P(CommandFault, LogsTheExchangeAndNothingAfterIt) {
   EXPECT_EQ(bench.Written(), fault.Writes(command));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandFault, testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kFaults)),
+INSTANTIATE_TEST_SUITE_P(Commands, CommandFault,
+                         testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kFaults)),
                          [](const auto& Info) {
                            return CaseName(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
                          });
@@ -174,6 +179,7 @@ struct TArgumentCase {
   std::optional<TBytes> Payload;  // none: the counts are rejected
 };
 
+// clang-format off
 const TArgumentCase kArguments[] = {
     {"UpperZero", [](TDispenser& D) { return D.DispenseUpper(0); }, std::nullopt},
     {"UpperSixtyOne", [](TDispenser& D) { return D.DispenseUpper(61); }, std::nullopt},
@@ -193,6 +199,7 @@ const TArgumentCase kArguments[] = {
     {"BothSixty", [](TDispenser& D) { return D.DispenseUpperLower(60, 60); }, TBytes{0x36, 0x30, 0x36, 0x30}},
     {"UpperFirst", [](TDispenser& D) { return D.DispenseUpperLower(12, 7); }, TBytes{0x31, 0x32, 0x30, 0x37}},
 };
+// clang-format on
 
 class Counts : public testing::TestWithParam<TArgumentCase> {};
 
@@ -214,8 +221,7 @@ TEST_P(Counts, AreCheckedBeforeThePortAndSentAsTwoDigits) {
   EXPECT_NE(bench.Log.front(), kRejected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, Counts, testing::ValuesIn(kArguments),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Commands, Counts, testing::ValuesIn(kArguments), RowName);
 
 struct TDecodingCase {
   const char* Name;
@@ -224,6 +230,7 @@ struct TDecodingCase {
   std::vector<TReport> Decoded;
 };
 
+// clang-format off
 const TDecodingCase kDecodings[] = {
     {"SensorsInHex", [](TDispenser& D) { return D.GetStatus(); }, {'F', 0x00, '1', 0xFF, 0x3F},
      {{303, "SENSOR0: FF SENSOR1: 3F"}, {111, "Error couse: Normal stop"}}},
@@ -244,6 +251,7 @@ const TDecodingCase kDecodings[] = {
     {"CauseMWithoutRow", [](TDispenser& D) { return D.DispenseUpper(1); },
      {'E', '0', '1', '0', '1', 'M', 0x00, '0', '0'}, {{306, "Upper bills. Withdraw:1 Dispensed:1 Rejected:0"}}},
 };
+// clang-format on
 
 class Decoding : public testing::TestWithParam<TDecodingCase> {};
 
@@ -258,8 +266,7 @@ TEST_P(Decoding, ReportsTheFieldsAsTheDeviceSentThem) {
   EXPECT_EQ(std::vector<TReport>(bench.Log.begin() + 4, bench.Log.end()), GetParam().Decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, Decoding, testing::ValuesIn(kDecodings),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Commands, Decoding, testing::ValuesIn(kDecodings), RowName);
 
 // A reply that passes its block check but stops short of the command's
 // fields: it is accepted and acknowledged, and the log shows that it was too
@@ -296,10 +303,12 @@ struct TShortening {
   size_t (*Kept)(size_t Full);  // data bytes the short reply keeps
 };
 
+// clang-format off
 const TShortening kShortenings[] = {
     {"OneByteShort", [](size_t Full) { return Full - 1; }},
     {"NoData", [](size_t) { return size_t{0}; }},
 };
+// clang-format on
 
 class ShortReplyOf : public testing::TestWithParam<std::tuple<TCommandCase, TShortening>> {};
 
@@ -317,11 +326,12 @@ TEST_P(ShortReplyOf, EveryCommandShowsOnlyThatItWasShort) {
 
   const std::string expected = "Reply too short for its fields: " + std::to_string(payload.size()) + " of " +
                                std::to_string(command.Payload.size()) + " data bytes";
-  EXPECT_EQ(bench.Log, (std::vector<TReport>{command.Outgoing, kAsc, {2, Dump(ReplyFrame(payload))}, kAckSent,
-                                             {311, expected}}));
+  EXPECT_EQ(bench.Log,
+            (std::vector<TReport>{command.Outgoing, kAsc, {2, Dump(ReplyFrame(payload))}, kAckSent, {311, expected}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ShortReplyOf, testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kShortenings)),
+INSTANTIATE_TEST_SUITE_P(Commands, ShortReplyOf,
+                         testing::Combine(testing::ValuesIn(kCommands), testing::ValuesIn(kShortenings)),
                          [](const auto& Info) {
                            return CaseName(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
                          });
@@ -337,6 +347,7 @@ struct TCallbackFailure {
 const TReport kStatusDump{2, Dump(ReplyFrame({'F', 0x00, '0', 0x0A, 0x00}))};
 const TReport kFull{102, "the log is full"};
 
+// clang-format off
 const TCallbackFailure kCallbackFailures[] = {
     {"AtTheOutgoingLine", 209, false, {{209, "->STATUS"}, kFull}, 0},
     {"AtTheResultLine", 303, false, {{209, "->STATUS"}, kAsc, kStatusDump, kAckSent, {303, "SENSOR0: A SENSOR1: 0"}, kFull}, 2},
@@ -348,6 +359,7 @@ const TCallbackFailure kCallbackFailures[] = {
       {110, "Error couse: Good"}},
      1},
 };
+// clang-format on
 
 class CallbackFailure : public testing::TestWithParam<TCallbackFailure> {};
 
@@ -363,8 +375,7 @@ TEST_P(CallbackFailure, IsCaughtByTheCommand) {
   EXPECT_EQ(bench.Line.Writes().size(), GetParam().Writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CallbackFailure, testing::ValuesIn(kCallbackFailures),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Commands, CallbackFailure, testing::ValuesIn(kCallbackFailures), RowName);
 
 TEST(RejectedCount, LetsAFailingCallbackThrough) {
   TBench bench;

@@ -53,8 +53,9 @@ const TNumberCase kCases[] = {
     {"OneBeyondTheLargest", "9223372036854775808", 0, kMost, TVerdict::OutOfRange, 0},
     {"WouldWrapRoundTo256", "18446744073709551872", 1, 255, TVerdict::OutOfRange, 0},
     {"WouldWrapRoundTo62", "18446744073709551678", 1, 255, TVerdict::OutOfRange, 0},
-    {"AHundredDigits", "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
-     0, kMost, TVerdict::OutOfRange, 0},
+    {"AHundredDigits",
+     "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", 0, kMost,
+     TVerdict::OutOfRange, 0},
     {"ManyDigitsThenALetter", "99999999999999999999999x", 0, kMost, TVerdict::NotDecimal, 0},
     {"FullWidthDigits", "\xEF\xBC\x95", 0, 60, TVerdict::NotDecimal, 0},
 };

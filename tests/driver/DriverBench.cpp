@@ -21,9 +21,7 @@ TAnswer Silence() { return {}; }
 
 TAnswer Reply(uint8_t Byte) { return {{{milliseconds(1), {Byte}}}}; }
 
-TAnswer AckAnd(TBytes Frame, milliseconds After) {
-  return {{{milliseconds(1), kAckByte}, {After, std::move(Frame)}}};
-}
+TAnswer AckAnd(TBytes Frame, milliseconds After) { return {{{milliseconds(1), kAckByte}, {After, std::move(Frame)}}}; }
 
 TAnswer Resend(TBytes Frame, milliseconds After) { return {{{After, std::move(Frame)}}}; }
 

@@ -16,7 +16,6 @@
 using TBytes = std::vector<uint8_t>;
 using std::chrono::milliseconds;
 
-
 // Device bytes sent After the host's write that they answer.
 struct TBurst {
   milliseconds After;
@@ -43,7 +42,7 @@ class TScriptedDevice final : public TLinePeer {
 
 // Script pieces.
 TAnswer Silence();
-TAnswer Reply(uint8_t Byte);                         // one byte, 1 ms after the write
+TAnswer Reply(uint8_t Byte);  // one byte, 1 ms after the write
 TAnswer AckAnd(TBytes Frame, milliseconds After = milliseconds(5));
 TAnswer Resend(TBytes Frame, milliseconds After = milliseconds(5));
 
@@ -95,10 +94,8 @@ namespace {
 // Table rows show their names in failure messages. (Each test file's rows
 // live in its own unnamed namespace, where this is found.)
 template <typename TCase>
-  requires requires(const TCase& Case) {
-    { Case.Name } -> std::convertible_to<const char*>;
-  }
-void PrintTo(const TCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
+requires requires(const TCase& Case) {
+  { Case.Name } -> std::convertible_to<const char*>;
 }
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
 }  // namespace

@@ -24,7 +24,9 @@ const TBytes kShort = ReplyFrame({'F', '0'});  // 7 bytes of the 10 expected
 const TBytes kLongPayload{'F', 0x00, '0', 0x0A, 0x00, 0x31, 0x32};
 const TBytes kLong = ReplyFrame(kLongPayload);  // 12 bytes
 
-TReport Unknown(const char* Hex) { return {104, std::string("Dispanser replied with unknown communication command:") + Hex}; }
+TReport Unknown(const char* Hex) {
+  return {104, std::string("Dispanser replied with unknown communication command:") + Hex};
+}
 TReport Dumped(const TBytes& Bytes) { return {2, Dump(Bytes)}; }
 
 TBytes Head(const TBytes& Bytes, size_t Count) { return TBytes(Bytes.begin(), Bytes.begin() + Count); }
@@ -53,8 +55,8 @@ struct TExchangeCase {
   std::vector<TReport> Log;
   std::vector<TBytes> Writes;
   std::vector<TGap> Gaps = {};
-  TBytes Data = {};      // the start of FData afterwards (all zero before)
-  TBytes Response = {};  // FResponse afterwards, when given
+  TBytes Data = {};                           // the start of FData afterwards (all zero before)
+  TBytes Response = {};                       // FResponse afterwards, when given
   std::function<void(TBench&)> Arrange = {};  // anything else done to the line
 };
 
@@ -71,6 +73,7 @@ void ReadsFailAfterTheAck(TBench& Bench) {
   };
 }
 
+// clang-format off
 const TExchangeCase kExchanges[] = {
     {"GoodReply", {AckAnd(kGood)}, 10, true, {kAsc, Dumped(kGood), kAckSent}, {kFrame, kAckByte}, {}, kPayload},
     {"AckAndReplyBackToBack", {{{{1ms, Joined(kAckByte, kGood)}}}}, 10, true, {kAsc, Dumped(kGood), kAckSent},
@@ -111,6 +114,7 @@ const TExchangeCase kExchanges[] = {
     {"RepliesReadsFailingEndAtTheirDeadlines", {Reply(0x06)}, 10, false, {kAsc, kTimeout, kTimeout, kTimeout},
      {kFrame}, {AfterAck(1), AfterAck(2), AfterAck(3)}, {}, {}, ReadsFailAfterTheAck},
 };
+// clang-format on
 
 class Exchange : public testing::TestWithParam<TExchangeCase> {};
 
@@ -140,12 +144,12 @@ TEST_P(Exchange, LogsWritesAndTimesAsTheProtocolSays) {
   }
   EXPECT_EQ(bench.Dispenser.FCommandLength, kFrame.size());
   // The dump of the last attempt that brought bytes stays, whatever came after it.
-  const auto lastDump = std::find_if(bench.Log.rbegin(), bench.Log.rend(), [](const TReport& R) { return R.Code == 2; });
+  const auto lastDump =
+      std::find_if(bench.Log.rbegin(), bench.Log.rend(), [](const TReport& R) { return R.Code == 2; });
   EXPECT_EQ(bench.Dispenser.FHexDump, lastDump == bench.Log.rend() ? "" : lastDump->Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transact, Exchange, testing::ValuesIn(kExchanges),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Transact, Exchange, testing::ValuesIn(kExchanges), RowName);
 
 TEST(Transact, AckThenSilenceLastsAboutThreeMinutes) {
   TBench bench;
@@ -189,6 +193,7 @@ struct TRaisedCase {
   size_t Writes;
 };
 
+// clang-format off
 const TRaisedCase kRaised[] = {
     {"FailedPurgeBeforeTheSend",
      [](TBench& Bench) {
@@ -207,6 +212,7 @@ const TRaisedCase kRaised[] = {
     {"FailedResend", [](TBench& Bench) { Bench.Device.Script({WithNextWriteFailing(Reply(0x15))}); },
      "Не удалось записать команду в порт", {kNsc}, 1},
 };
+// clang-format on
 
 class RaisedFailure : public testing::TestWithParam<TRaisedCase> {};
 
@@ -221,8 +227,7 @@ TEST_P(RaisedFailure, EndsTheExchangeAtOnce) {
   EXPECT_EQ(bench.Line.Writes().size(), GetParam().Writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transact, RaisedFailure, testing::ValuesIn(kRaised),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Transact, RaisedFailure, testing::ValuesIn(kRaised), RowName);
 
 TEST(Transact, FailedFirstErrorClearingPurgesAndSendsAnyway) {
   TBench bench;
@@ -289,10 +294,12 @@ struct THandshakeCase {
   int32_t ClosedCode;
 };
 
+// clang-format off
 const THandshakeCase kHandshakes[] = {
     {"Ack", &TDispenser::SendAck, kAckSent, kAckByte, 101},
     {"Nak", &TDispenser::SendNak, kNakSent, kNakByte, 102},
 };
+// clang-format on
 
 class Handshake : public testing::TestWithParam<THandshakeCase> {};
 
@@ -329,8 +336,7 @@ TEST_P(Handshake, ReportsAFailingCallbackUnderItsOwnCode) {
   EXPECT_TRUE(bench.Line.Writes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transact, Handshake, testing::ValuesIn(kHandshakes),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Transact, Handshake, testing::ValuesIn(kHandshakes), RowName);
 
 }  // namespace
 
@@ -348,12 +354,14 @@ struct THangUpCase {
   std::vector<TReport> Log;
 };
 
+// clang-format off
 const THangUpCase kHangUps[] = {
     {"DuringTheReplyWait", {Reply(0x06)}, 5000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
     {"AfterPartOfTheReply", {{{{1ms, kAckByte}, {10ms, Head(kGood, 4)}}}}, 2000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
     {"DuringTheWaitForAResend", {AckAnd(kBad)}, 1500ms,
      {{209, "->STATUS"}, kAsc, Dumped(kBad), kNakSent, kReadFailed}},
 };
+// clang-format on
 
 class HangUp : public testing::TestWithParam<THangUpCase> {};
 

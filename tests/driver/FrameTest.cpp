@@ -39,8 +39,7 @@ TEST_P(BlockCheck, FoldsTheFirstCountBytes) {
   EXPECT_EQ(buffer, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, BlockCheck, testing::ValuesIn(kBlockChecks),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Frames, BlockCheck, testing::ValuesIn(kBlockChecks), RowName);
 
 struct TFrameCase {
   const char* Name;
@@ -59,7 +58,10 @@ TBytes LongestFrame() {
 
 const TFrameCase kFrames[] = {
     {"EmptyPayload", 0x46, {}, {0x04, 0x50, 0x02, 0x46, 0x03, 0x13}},
-    {"BlockCheckEqualsEtx", 0x56, {0x31, 0x32, 0x30, 0x33}, {0x04, 0x50, 0x02, 0x56, 0x31, 0x32, 0x30, 0x33, 0x03, 0x03}},
+    {"BlockCheckEqualsEtx",
+     0x56,
+     {0x31, 0x32, 0x30, 0x33},
+     {0x04, 0x50, 0x02, 0x56, 0x31, 0x32, 0x30, 0x33, 0x03, 0x03}},
     {"BlockCheckEqualsNak", 0x45, {0x30, 0x35}, {0x04, 0x50, 0x02, 0x45, 0x30, 0x35, 0x03, 0x15}},
     {"CommandByteCancelsLeadByte", 0x50, {}, {0x04, 0x50, 0x02, 0x50, 0x03, 0x05}},
     {"LongestPayload", 0x46, TBytes(249, 0x00), LongestFrame()},
@@ -82,8 +84,7 @@ TEST_P(CommandFrame, IsBuiltInFCommandWithZerosAfterIt) {
   EXPECT_TRUE(bench.Log.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, CommandFrame, testing::ValuesIn(kFrames),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Frames, CommandFrame, testing::ValuesIn(kFrames), RowName);
 
 TEST(CommandFrameLimit, PayloadOverTwoHundredFortyNineBytesIsACallersError) {
   TBench bench;
@@ -109,11 +110,20 @@ constexpr uint8_t kEarlierDataLength = 77;
 constexpr uint8_t kEarlier = 0xEE;  // every byte of FData before the exchange
 
 const TReplyCheckCase kReplyChecks[] = {
-    {"GoodReplyGivesItsPayload", ReplyFrame({'F', 0x00, '0', 0x0A, 0x00}), true, 5,
+    {"GoodReplyGivesItsPayload",
+     ReplyFrame({'F', 0x00, '0', 0x0A, 0x00}),
+     true,
+     5,
      {'F', 0x00, '0', 0x0A, 0x00, kEarlier}},
-    {"LeadBytesAndEtxAreNotInspected", {0xAA, 0xBB, 0xCC, 0x11, 0x22, 0xDD, 0xAA ^ 0xBB ^ 0xCC ^ 0x11 ^ 0x22 ^ 0xDD},
-     true, 2, {0x11, 0x22, kEarlier}},
-    {"WrongLastByteIsBad", Spoiled(ReplyFrame({'F', 0x00, '0', 0x0A, 0x00})), false, kEarlierDataLength,
+    {"LeadBytesAndEtxAreNotInspected",
+     {0xAA, 0xBB, 0xCC, 0x11, 0x22, 0xDD, 0xAA ^ 0xBB ^ 0xCC ^ 0x11 ^ 0x22 ^ 0xDD},
+     true,
+     2,
+     {0x11, 0x22, kEarlier}},
+    {"WrongLastByteIsBad",
+     Spoiled(ReplyFrame({'F', 0x00, '0', 0x0A, 0x00})),
+     false,
+     kEarlierDataLength,
      {kEarlier, kEarlier}},
     {"FiveByteReplyHasAnEmptyPayload", ReplyFrame({}), true, 0, {kEarlier, kEarlier}},
     {"ShorterReplyHasNoPayload", {0x01, 0x50, 0x51}, true, 0, {kEarlier, kEarlier}},
@@ -141,7 +151,6 @@ TEST_P(ReplyCheck, DecidesTheAnswerAndThePayload) {
   EXPECT_EQ(TBytes(bench.Dispenser.FData.begin(), bench.Dispenser.FData.begin() + row.Data.size()), row.Data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ReplyCheck, testing::ValuesIn(kReplyChecks),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(Frames, ReplyCheck, testing::ValuesIn(kReplyChecks), RowName);
 
 }  // namespace

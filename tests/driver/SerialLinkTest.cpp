@@ -86,8 +86,7 @@ TEST_P(OpenPortFailure, ReportsTheStepAndLetsThePortGo) {
   EXPECT_TRUE(bench.Dispenser.FOpened);
 }
 
-INSTANTIATE_TEST_SUITE_P(OpenPort, OpenPortFailure, testing::ValuesIn(kOpenFailures),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(OpenPort, OpenPortFailure, testing::ValuesIn(kOpenFailures), RowName);
 
 TEST(OpenPort, WithoutAPortNumberOpensNothingAndKeepsTheHandle) {
   TBench bench;
@@ -218,8 +217,7 @@ TEST_P(RawRead, DumpsWhatCameAndKeepsTheLengthAtZero) {
   EXPECT_EQ(bench.Line.Elapsed(), GetParam().Takes);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadPort, RawRead, testing::ValuesIn(kRawReads),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(ReadPort, RawRead, testing::ValuesIn(kRawReads), RowName);
 
 TEST(ReadPort, TakesTheFirst256BytesAndLeavesTheRestQueued) {
   TBench bench;
@@ -294,7 +292,6 @@ TEST_P(ControlByte, IsWrittenAloneAfterStaleInputGoes) {
   EXPECT_TRUE(bench.Log.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SendControl, ControlByte, testing::ValuesIn(kControls),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(SendControl, ControlByte, testing::ValuesIn(kControls), RowName);
 
 }  // namespace

@@ -55,8 +55,7 @@ TEST_P(LineRead, EndsAsThePortTimeoutsSay) {
   EXPECT_EQ(line.Elapsed(), row.Ends);
 }
 
-INSTANTIATE_TEST_SUITE_P(VirtualLine, LineRead, testing::ValuesIn(kReads),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(VirtualLine, LineRead, testing::ValuesIn(kReads), RowName);
 
 TEST(VirtualLine, PurgeAndErrorClearingSeeOnlyArrivedBytes) {
   TVirtualLine line;

@@ -77,9 +77,7 @@ bool RunCommand(TDispenser& Driver, uint8_t Choice, uint8_t First, uint8_t Secon
     case 4: return Driver.DispenseUpper(First);
     case 5: return Driver.DispenseLower(First);
     case 6: return Driver.DispenseUpperLower(First, Second);
-    default:
-      try {
-        Driver.ReadPort();
+    default: try { Driver.ReadPort();
       } catch (const std::exception&) {
         // ReadPort hands its port failures to its caller.
       }

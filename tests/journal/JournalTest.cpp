@@ -1,9 +1,9 @@
 // The journal on a real file system: what a line looks like in the file, the
 // file's name and that no journal is ever overwritten, where it lives, and
 // that a journal which cannot be written stops once and quietly.
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -214,8 +214,8 @@ TEST_F(JournalTest, FolderThatIsNotAbsoluteStopsTheJournal) {
 TEST_F(JournalTest, FolderWithoutWritePermissionStopsTheJournalOnce) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the unprivileged run checks this";
   std::filesystem::create_directory(Temporary.Path() / "locked");
-  std::filesystem::permissions(Temporary.Path() / "locked", std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(Temporary.Path() / "locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   TJournal Journal(Temporary.Path() / "locked", Record, FixedClock(kStart));
   Journal.Write("209 : ->STATUS");
   EXPECT_FALSE(Journal.Writing());
@@ -242,12 +242,15 @@ const TRefusedCase kRefusedCases[] = {
     {"FolderOthersMayWrite", [](const std::filesystem::path& Root) { return FolderWithMode(Root / "journal", 0777); },
      "/journal (mode 777); make it yours alone with: chmod go-w "},
     {"FolderAboveOthersMayWrite",
-     [](const std::filesystem::path& Root) { return FolderWithMode(Root / "shared", 0777) / "tovrin-kesmar" / "journal"; },
+     [](const std::filesystem::path& Root) {
+       return FolderWithMode(Root / "shared", 0777) / "tovrin-kesmar" / "journal";
+     },
      "/shared (mode 777); make it yours alone with: chmod go-w "},
     // XDG_STATE_HOME is a link in a shared folder to a folder of the user's.
     {"StateHomeLinkedFromAFolderOthersMayWrite",
      [](const std::filesystem::path& Root) {
-       std::filesystem::create_symlink(FolderWithMode(Root / "own", 0700), FolderWithMode(Root / "shared", 0777) / "state");
+       std::filesystem::create_symlink(FolderWithMode(Root / "own", 0700),
+                                       FolderWithMode(Root / "shared", 0777) / "state");
        return Root / "shared" / "state" / "journal";
      },
      "/shared (mode 777)"},
@@ -311,10 +314,12 @@ bool KeepsWholeLinesUnderSizeLimit(const std::filesystem::path& Folder) {
   const rlimit Limit{100, 100};
   ::setrlimit(RLIMIT_FSIZE, &Limit);
   std::vector<std::string> Stops;
-  TJournal Journal(Folder, [&Stops](const std::string& Why) { Stops.push_back(Why); }, FixedClock(kStart));
+  TJournal Journal(
+      Folder, [&Stops](const std::string& Why) { Stops.push_back(Why); }, FixedClock(kStart));
   for (int Line = 0; Line < 10; ++Line) Journal.Write("306 : Upper bills. Withdraw:12 Dispensed:12");
   const std::string Kept = Contents(Journal.Path());
-  std::fprintf(stderr, "kept \"%s\", %zu stops: %s\n", Kept.c_str(), Stops.size(), Stops.empty() ? "" : Stops[0].c_str());
+  std::fprintf(stderr, "kept \"%s\", %zu stops: %s\n", Kept.c_str(), Stops.size(),
+               Stops.empty() ? "" : Stops[0].c_str());
   std::fflush(stderr);
   return Kept == "2026-12-15 09:31:22.045 306 : Upper bills. Withdraw:12 Dispensed:12\n" && !Journal.Writing() &&
          Stops.size() == 1 && Stops[0].find("File too large") != std::string::npos;

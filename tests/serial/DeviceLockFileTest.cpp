@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "Dispenser.h"
 #include "DeviceLockFile.h"
+#include "Dispenser.h"
 #include "EndedProcess.h"
 #include "LockFileKeeper.h"
 #include "OrdinaryUser.h"

@@ -98,7 +98,8 @@ TEST_F(DriverOnPty, DeviceThatHangsUpDuringTheReplyWaitEndsTheCommandAtOnce) {
   ASSERT_EQ(Result.wait_for(30s), std::future_status::ready) << "the command waited out its attempts";
   EXPECT_FALSE(Result.get());
   Device.join();
-  EXPECT_EQ(Log, (std::vector<TReport>{{209, "->STATUS"}, {150, "<-ASC"}, {102, "Не удалось прочитать ответ из порта"}}));
+  EXPECT_EQ(Log,
+            (std::vector<TReport>{{209, "->STATUS"}, {150, "<-ASC"}, {102, "Не удалось прочитать ответ из порта"}}));
 }
 
 TEST_F(DriverOnPty, StopRequestEndsTheReplyWaitAndSendsNothingMore) {

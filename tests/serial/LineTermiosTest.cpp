@@ -27,7 +27,8 @@ const TSettingsCase kAccepted[] = {
      {50, 8, 2, 0,
       TLineFlag::Binary | TLineFlag::ParityCheck | TLineFlag::CtsOutputFlow | TLineFlag::XonXoffOutput |
           TLineFlag::XonXoffInput},
-     CS8 | PARENB | CRTSCTS | kLocal, INPCK | IXON | IXOFF},
+     CS8 | PARENB | CRTSCTS | kLocal,
+     INPCK | IXON | IXOFF},
 };
 
 class LineTermiosTest : public testing::TestWithParam<TSettingsCase> {};

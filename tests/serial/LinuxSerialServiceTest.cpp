@@ -99,14 +99,10 @@ TEST_F(LinuxSerialServiceTest, RefusedPortsLeaveNoDescriptorOpen) {
     const char* Why;
     const char* DeviceName;
   } kRefused[] = {
-      {"held by this program", kPortName},
-      {"a plain file", "Com8:"},
-      {"link to a device that is gone", "Com9:"},
-      {"a device that is no terminal", "Com10:"},
-      {"unmapped and no such ttyS", "Com201:"},
-      {"port number 0", "Com0:"},
-      {"port number above 255", "Com256:"},
-      {"no colon", "Com7"},
+      {"held by this program", kPortName},        {"a plain file", "Com8:"},
+      {"link to a device that is gone", "Com9:"}, {"a device that is no terminal", "Com10:"},
+      {"unmapped and no such ttyS", "Com201:"},   {"port number 0", "Com0:"},
+      {"port number above 255", "Com256:"},       {"no colon", "Com7"},
   };
   const std::size_t Before = OpenDescriptorCount();
   for (const auto& Case : kRefused) {

@@ -1,8 +1,8 @@
 // Why a port cannot be opened, over real pseudo-terminals, map entries,
 // files and folders, and as an ordinary user where root would not show it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -63,7 +63,9 @@ class PortDiagnosisTarget : public testing::TestWithParam<TDiagnosisCase> {
       case TTarget::FreePseudoTerminal: return Pty.SlavePath();
       case TTarget::UsersOwnPseudoTerminal: return Pty.SlavePath();
       case TTarget::Missing: return Home.Root() + "/unplugged-adapter";
-      case TTarget::RegularFile: std::ofstream(Home.Root() + "/notes.txt") << "not a port\n"; return Home.Root() + "/notes.txt";
+      case TTarget::RegularFile:
+        std::ofstream(Home.Root() + "/notes.txt") << "not a port\n";
+        return Home.Root() + "/notes.txt";
       case TTarget::Folder: return Home.Root();
       case TTarget::NotATerminal: return "/dev/null";
       case TTarget::Multiplexer: return "/dev/ptmx";

@@ -8,8 +8,8 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 constexpr int kNone = -1;
 const TSteadyTime kStart = TSteadyTime{} + std::chrono::hours(1);
@@ -21,7 +21,7 @@ struct TReadCase {
   const char* Name;
   TTimeouts Timeouts;
   uint32_t Count;
-  int LastByteMs;  // kNone: no byte has come
+  int LastByteMs;      // kNone: no byte has come
   int64_t DeadlineMs;  // kNone: no deadline
 };
 

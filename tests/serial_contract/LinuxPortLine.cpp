@@ -28,8 +28,7 @@ std::string TLinuxPortLine::OpenedElsewhere() {
     ::_exit(OtherProgram.Open(PortName()) == TSerialService::kInvalidHandle ? 0 : 1);
   }
   int Status = 0;
-  if (::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    Who += "another program";
+  if (::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) Who += "another program";
   return Who;
 }
 

@@ -26,8 +26,9 @@ class TPseudoTerminalLine final : public TLinuxPortLine {
 
   // A pseudo-terminal has no modem lines.
   std::set<TCapability> Capabilities() const override {
-    return {TCapability::ExclusiveOpen, TCapability::ExclusiveAgainstOtherPrograms, TCapability::DeviceLine,
-            TCapability::ModemFlagsReadBack, TCapability::FullLine, TCapability::HangUp};
+    return {TCapability::ExclusiveOpen, TCapability::ExclusiveAgainstOtherPrograms,
+            TCapability::DeviceLine,    TCapability::ModemFlagsReadBack,
+            TCapability::FullLine,      TCapability::HangUp};
   }
   // The fixture's own slave is a live terminal this service never opened.
   std::vector<THandle> ForeignHandles() override { return {FPty.Slave(), 4242}; }

@@ -137,8 +137,8 @@ struct TTimedRead {
   std::vector<TTimedBytes> Schedule;
   uint32_t Count;
   std::vector<uint8_t> Read;
-  milliseconds Ends;            // after the read and its schedule began
-  std::vector<uint8_t> Rest;    // what the next read takes
+  milliseconds Ends;          // after the read and its schedule began
+  std::vector<uint8_t> Rest;  // what the next read takes
 };
 
 inline void PrintTo(const TTimedRead& Row, std::ostream* Out) { *Out << Row.Name; }
@@ -160,8 +160,8 @@ std::string ContractReadName(const testing::TestParamInfo<std::tuple<TContractLi
 std::string ContractLineName(const testing::TestParamInfo<TContractLineMaker>& Info);
 
 // Runs the contract against the lines Makers gives (none: no tests).
-#define INSTANTIATE_SERIAL_CONTRACT(Prefix, Makers)                                                      \
-  INSTANTIATE_TEST_SUITE_P(Prefix, SerialContract, testing::ValuesIn(Makers), ContractLineName);         \
-  INSTANTIATE_TEST_SUITE_P(Prefix, SerialContractRead,                                                  \
+#define INSTANTIATE_SERIAL_CONTRACT(Prefix, Makers)                                                         \
+  INSTANTIATE_TEST_SUITE_P(Prefix, SerialContract, testing::ValuesIn(Makers), ContractLineName);            \
+  INSTANTIATE_TEST_SUITE_P(Prefix, SerialContractRead,                                                      \
                            testing::Combine(testing::ValuesIn(Makers), testing::ValuesIn(ContractReads())), \
                            ContractReadName)

@@ -2,20 +2,14 @@
 
 std::string CapabilityName(TCapability Capability) {
   switch (Capability) {
-    case TCapability::ExclusiveOpen:
-      return "ExclusiveOpen (a second open of a held port is refused)";
+    case TCapability::ExclusiveOpen: return "ExclusiveOpen (a second open of a held port is refused)";
     case TCapability::ExclusiveAgainstOtherPrograms:
       return "ExclusiveAgainstOtherPrograms (another program is kept out)";
-    case TCapability::DeviceLine:
-      return "DeviceLine (the device's own set-up can be read back)";
-    case TCapability::ModemLines:
-      return "ModemLines (DTR and RTS can be read from the device)";
-    case TCapability::ModemFlagsReadBack:
-      return "ModemFlagsReadBack (the settings tell DTR and RTS as set)";
-    case TCapability::FullLine:
-      return "FullLine (a peer that does not read holds a write back)";
-    case TCapability::HangUp:
-      return "HangUp (the peer can hang up and the port sees it)";
+    case TCapability::DeviceLine: return "DeviceLine (the device's own set-up can be read back)";
+    case TCapability::ModemLines: return "ModemLines (DTR and RTS can be read from the device)";
+    case TCapability::ModemFlagsReadBack: return "ModemFlagsReadBack (the settings tell DTR and RTS as set)";
+    case TCapability::FullLine: return "FullLine (a peer that does not read holds a write back)";
+    case TCapability::HangUp: return "HangUp (the peer can hang up and the port sees it)";
   }
   return "an unnamed capability";
 }
@@ -50,9 +44,7 @@ bool TContractLine::WaitForWaiting(THandle Handle, uint32_t Count) {
   return false;
 }
 
-milliseconds TContractLine::Since(TLineTime Start) {
-  return std::chrono::duration_cast<milliseconds>(Now() - Start);
-}
+milliseconds TContractLine::Since(TLineTime Start) { return std::chrono::duration_cast<milliseconds>(Now() - Start); }
 
 std::string ContractLineName(const testing::TestParamInfo<TContractLineMaker>& Info) { return Info.param.Name; }
 

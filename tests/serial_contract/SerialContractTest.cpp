@@ -6,9 +6,8 @@
 #include "ThreadCpuTime.h"
 
 // A case that needs what the line cannot show says which and skips.
-#define SKIP_WITHOUT(Capability)                   \
-  if (!Line->Has(Capability))                      \
-  GTEST_SKIP() << "the line under test lacks " << CapabilityName(Capability)
+#define SKIP_WITHOUT(Capability) \
+  if (!Line->Has(Capability)) GTEST_SKIP() << "the line under test lacks " << CapabilityName(Capability)
 
 namespace {
 
@@ -275,4 +274,3 @@ TEST_P(SerialContract, LostDeviceFailsAfterTheTimeoutWithoutSpinning) {
   EXPECT_FALSE(Service.Write(Handle, &Ack, 1, Count));
   Service.Close(Handle);
 }
-

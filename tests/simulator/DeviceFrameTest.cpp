@@ -8,8 +8,7 @@
 
 namespace {
 
-void Gather(TFrameAssembler& Assembler, const std::vector<uint8_t>& Bytes,
-                            std::vector<std::vector<uint8_t>>& Frames) {
+void Gather(TFrameAssembler& Assembler, const std::vector<uint8_t>& Bytes, std::vector<std::vector<uint8_t>>& Frames) {
   for (uint8_t Byte : Bytes)
     if (auto Frame = Assembler.Push(Byte)) Frames.emplace_back(Frame->begin(), Frame->end());
 }

@@ -16,9 +16,9 @@
 
 #include "ComPortLock.h"
 #include "ComPortMap.h"
-#include "FileFacts.h"
 #include "Dispenser.h"
 #include "EndedProcess.h"
+#include "FileFacts.h"
 #include "PortDiagnosis.h"
 #include "PseudoTerminal.h"
 #include "SimProcess.h"

@@ -82,7 +82,9 @@ TEST_P(KesmarSimStops, PublishesItsPortServesAndRemovesTheLinkWhenStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulator, KesmarSimStops, testing::Values(SIGTERM, SIGINT),
-                         [](const testing::TestParamInfo<int>& Info) { return Info.param == SIGTERM ? "Term" : "Interrupt"; });
+                         [](const testing::TestParamInfo<int>& Info) {
+                           return Info.param == SIGTERM ? "Term" : "Interrupt";
+                         });
 
 // kesmar-sim --trace | head: when the reader of the trace goes away, the
 // simulator stops as on a stop signal and takes its link with it.

@@ -17,7 +17,8 @@ const TReport kGood{110, "Error couse: Good"};
 
 class VirtualLineBench {
  protected:
-  explicit VirtualLineBench(const TVirtualDispenserConfig& Config = {}) : Device(Config), Line(&Device), Driver(Line, Line) {
+  explicit VirtualLineBench(const TVirtualDispenserConfig& Config = {})
+      : Device(Config), Line(&Device), Driver(Line, Line) {
     Log.Attach(Driver);
     Driver.FPortNumber = 2;
     EXPECT_TRUE(Driver.OpenPort());
@@ -37,8 +38,9 @@ TEST_P(CommandOnVirtualLine, FullLogAndWireBytes) {
   const TCommandCase& Case = GetParam();
   ASSERT_TRUE(Case.Run(Driver));
   const std::vector<uint8_t> Reply = BuildReplyFrame(Case.ReplyPayload);
-  EXPECT_EQ(Log.Reports, (std::vector<TReport>{Case.Outgoing, kAsc, {2, HexDump(Reply.data(), Reply.size())}, kAckSent,
-                                               Case.Result, kGood}));
+  EXPECT_EQ(Log.Reports,
+            (std::vector<TReport>{
+                Case.Outgoing, kAsc, {2, HexDump(Reply.data(), Reply.size())}, kAckSent, Case.Result, kGood}));
   std::vector<uint8_t> HostBytes = Case.Frame;
   HostBytes.push_back(Wire::kAck);
   EXPECT_EQ(Sent(TDirection::HostToDevice), HostBytes);

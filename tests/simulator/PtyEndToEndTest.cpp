@@ -63,8 +63,10 @@ TEST_P(CommandOnPseudoTerminal, FullLogAndWireBytes) {
   ASSERT_TRUE(Driver.OpenPort());
   ASSERT_TRUE(Case.Run(Driver));
   const std::vector<uint8_t> Reply = BuildReplyFrame(Case.ReplyPayload);
-  EXPECT_EQ(Log.Reports, (std::vector<TReport>{Case.Outgoing, {150, "<-ASC"}, {2, Dump(Reply)}, {211, "->ASC"}, Case.Result,
-                                               {110, "Error couse: Good"}}));
+  EXPECT_EQ(
+      Log.Reports,
+      (std::vector<TReport>{
+          Case.Outgoing, {150, "<-ASC"}, {2, Dump(Reply)}, {211, "->ASC"}, Case.Result, {110, "Error couse: Good"}}));
   EXPECT_EQ(Sent(TDirection::HostToDevice), Joined({Case.Frame, {Wire::kAck}}));
   EXPECT_EQ(Sent(TDirection::DeviceToHost), Joined({{Wire::kAck}, Reply}));
 }
@@ -137,9 +139,11 @@ TEST_F(PseudoTerminal, NakThenAck) {
   EXPECT_EQ(Log.Codes(), (std::vector<int32_t>{209, 151, 150, 2, 211, 303, 110}));
   const std::vector<uint8_t>& Frame = SevenCommands()[0].Frame;
   EXPECT_EQ(Sent(TDirection::HostToDevice), Joined({Frame, Frame, {Wire::kAck}}));
-  EXPECT_EQ(Sent(TDirection::DeviceToHost), Joined({{Wire::kNak, Wire::kAck}, BuildReplyFrame(SevenCommands()[0].ReplyPayload)}));
+  EXPECT_EQ(Sent(TDirection::DeviceToHost),
+            Joined({{Wire::kNak, Wire::kAck}, BuildReplyFrame(SevenCommands()[0].ReplyPayload)}));
   Host.WithDevice([](TVirtualDispenser& Device) {
-    EXPECT_EQ(Device.Executed().Items(), std::vector<uint8_t>{Wire::Command::Status}) << "the NAKed frame was not carried out";
+    EXPECT_EQ(Device.Executed().Items(), std::vector<uint8_t>{Wire::Command::Status})
+        << "the NAKed frame was not carried out";
   });
 }
 

@@ -35,6 +35,7 @@ struct TCommandCase {
 inline void PrintTo(const TCommandCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 inline const std::vector<TCommandCase>& SevenCommands() {
+  // clang-format off
   static const std::vector<TCommandCase> Cases = {
       {"GetStatus", [](TDispenser& D) { return D.GetStatus(); }, {0x04, 0x50, 0x02, 0x46, 0x03, 0x13},
        {'F', '0', '0', 0x03, 0x00}, {209, "->STATUS"}, {303, "SENSOR0: 3 SENSOR1: 0"}},
@@ -55,6 +56,7 @@ inline const std::vector<TCommandCase>& SevenCommands() {
        {'V', '1', '2', '1', '2', '0', '7', '0', '7', '0', '0', '0', '0', '0', '0', '0'}, {217, "->UPPER_LOWER_DISPENSE"},
        {308, "Upper/lower bills. Withdraw:12 Dispensed:12 Rejected:0 / Withdraw:7 Dispensed:7 Rejected:0"}},
   };
+  // clang-format on
   return Cases;
 }
 

@@ -23,9 +23,9 @@ TEST(SimOptions, DefaultsArePortTwoPacedAtNineThousandSixHundred) {
 }
 
 TEST(SimOptions, DeviceAndLineSettings) {
-  const auto Options = Parse({"--com", "7", "--upper=12", "--lower", "0", "--no-upper", "--seed", "99", "--reject-rate",
-                              "0.25", "--unpaced", "--ack-turnaround", "5", "--reply-turnaround=40", "--reply-sends", "2",
-                              "--trace"});
+  const auto Options =
+      Parse({"--com", "7", "--upper=12", "--lower", "0", "--no-upper", "--seed", "99", "--reject-rate", "0.25",
+             "--unpaced", "--ack-turnaround", "5", "--reply-turnaround=40", "--reply-sends", "2", "--trace"});
   ASSERT_TRUE(Options);
   EXPECT_EQ(Options->Com, 7u);
   EXPECT_EQ(Options->Device.Notes.Upper.Notes, 12);
@@ -140,7 +140,9 @@ const TMistake kMistakes[] = {
     {"BlankInside", {"--upper", "1 2"}, "--upper"},
     {"SplitBeyondEveryReply", {"--split", "1:21"}, "--split"},
     {"PortInHexadecimal", {"--com", "0x3c"}, "--com: '0x3c' is not a whole decimal number"},
-    {"PortThatWouldWrapRoundTo62", {"--com", "18446744073709551678"}, "--com: '18446744073709551678' is not from 1 to 255"},
+    {"PortThatWouldWrapRoundTo62",
+     {"--com", "18446744073709551678"},
+     "--com: '18446744073709551678' is not from 1 to 255"},
     {"SeedBeyond32Bits", {"--seed", "4294967296"}, "--seed: '4294967296' is not from 0 to 4294967295"},
     {"FaultCountInHexadecimal", {"--garbage", "1:0x10"}, "--garbage: '0x10' is not a whole decimal number"},
     {"RateInHexadecimal", {"--reject-rate", "0x.8"}, "--reject-rate: '0x.8' is not a number from 0 to 1"},

@@ -123,7 +123,7 @@ TEST_F(SmallPipe, LinesDroppedAtTheEndAreCountedWhenItStops) {
 TEST_F(SmallPipe, StopEndsWhileAWriteIsBlocked) {
   TTraceWriter Writer(Ends[1]);
   for (int i = 0; i < 100; ++i) Writer.Post(Numbered(i));  // more than the pipe holds
-  Writer.Stop(50ms);  // returns although nobody ever reads
+  Writer.Stop(50ms);                                       // returns although nobody ever reads
   Writer.Post("after the stop");
   CloseWriteEnd();
   const std::string Read = ReadAll();

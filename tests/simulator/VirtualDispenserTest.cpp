@@ -77,6 +77,7 @@ TEST_P(CommandReply, AckThenReplyWithFieldsAtTheDriversPositions) {
 using namespace Wire;
 constexpr bool kRaw = false;
 
+// clang-format off
 const TReplyCase kReplies[] = {
     {"Status", Command::Status, {}, 10, 10, true, ReplyLength::Status,
      {{StatusReply::ErrorCause, '0', kRaw}, {StatusReply::Sensor0, 0x03, kRaw}, {StatusReply::Sensor1, 0x00, kRaw}}, 10, 10},
@@ -125,6 +126,7 @@ const TReplyCase kReplies[] = {
      ReplyLength::DispenseUpperLower, {{UpperLowerReply::ErrorCause, ';', kRaw}, {UpperLowerReply::UpperWithdraw, 0}}, 10, 10},
     {"UnknownCommandIsUndefined", 'P', {}, 10, 10, true, ReplyLength::Status, {{StatusReply::ErrorCause, '7', kRaw}}, 10, 10},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Device, CommandReply, testing::ValuesIn(kReplies),
                          [](const testing::TestParamInfo<TReplyCase>& Info) { return Info.param.Name; });
@@ -314,10 +316,12 @@ TEST_P(FloodLeft, TheNextHostIsAnsweredAtOnce) {
   EXPECT_EQ(ReplyPayload(Out[1].Bytes)[0], Command::Status);
 }
 
+// clang-format off
 const TFloodLeftCase kFloodsLeft[] = {
     {"Paced", true, TWireTime(6 * 1041)},
     {"Unpaced", false, TWireTime(0)},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Exchange, FloodLeft, testing::ValuesIn(kFloodsLeft),
                          [](const testing::TestParamInfo<TFloodLeftCase>& Info) { return Info.param.Name; });

@@ -16,7 +16,6 @@ using std::chrono::milliseconds;
 
 constexpr size_t kViolationsKept = 10;
 
-
 // Each line's device gives up on a reply after one to three sends, so that
 // attempts after a NAK meet silence too.
 TVirtualDispenserConfig DeviceConfig(uint32_t Seed) {
@@ -58,8 +57,8 @@ struct TSegment {
 
 TFault RandomFault(TFaultKind Kind, std::mt19937& Random) {
   TFault Fault{.Kind = Kind, .Times = 1 + static_cast<int>(Random() % 3)};
-  Fault.Byte = static_cast<uint8_t>(Random());             // any odd answer, ACK and NAK among them
-  Fault.SplitAt = Random() % 22;                           // 0 is half the reply
+  Fault.Byte = static_cast<uint8_t>(Random());  // any odd answer, ACK and NAK among them
+  Fault.SplitAt = Random() % 22;                // 0 is half the reply
   // Both sides of the 300 and 400 ms limits. Never 0: noise sent the very
   // instant the host's ACK ends the exchange would reach the host model, which
   // knows every byte in advance, at the same instant as the host's last read
@@ -108,9 +107,12 @@ std::string CheckLog(const std::vector<TReport>& Log, const TSoakCommand& Comman
   if (Holds) return {};
   std::vector<TReport> Lines{{Command.Outgoing, ""}};
   Lines.insert(Lines.end(), Expected.Lines.begin(), Expected.Lines.end());
-  std::string Text = "log" + Codes(Log) + ", expected" + Codes(Lines) + (Expected.Succeeds() ? " then the result line" : "");
+  std::string Text =
+      "log" + Codes(Log) + ", expected" + Codes(Lines) + (Expected.Succeeds() ? " then the result line" : "");
   for (size_t i = 1; i < std::min(Log.size(), Lines.size()); ++i)
-    if (!(Log[i] == Lines[i])) return Text + "; line " + std::to_string(i) + " reads \"" + Log[i].Text + "\", expected \"" + Lines[i].Text + "\"";
+    if (!(Log[i] == Lines[i]))
+      return Text + "; line " + std::to_string(i) + " reads \"" + Log[i].Text + "\", expected \"" + Lines[i].Text +
+             "\"";
   return Text;
 }
 

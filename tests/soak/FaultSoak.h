@@ -28,11 +28,11 @@ struct TSoakReport {
   // Commands run with each fault armed for the next one to three occasions
   // (whether the exchange reached that occasion is the device's affair).
   std::array<size_t, kFaultKinds> FaultsArmed{};
-  size_t UnpromptedNoise = 0;                    // noise bursts sent between commands
-  std::array<size_t, 5> Ends{};                  // by TExchangeEnd
-  size_t ForeignReplies = 0;    // replies accepted by the rules that the device did not mean as one
-  TLineTime Longest{0};         // the longest command
-  TLineTime VirtualTime{0};     // the whole run
+  size_t UnpromptedNoise = 0;    // noise bursts sent between commands
+  std::array<size_t, 5> Ends{};  // by TExchangeEnd
+  size_t ForeignReplies = 0;     // replies accepted by the rules that the device did not mean as one
+  TLineTime Longest{0};          // the longest command
+  TLineTime VirtualTime{0};      // the whole run
   size_t ViolationCount = 0;
   std::vector<std::string> Violations;  // the first few, in full
 };

@@ -12,7 +12,8 @@ namespace {
 
 TEST(FaultSoak, TenThousandCommandsKeepTheProtocol) {
   TSoakOptions Options;
-  if (const char* Seed = std::getenv("KESMAR_SOAK_SEED")) Options.Seed = static_cast<uint32_t>(std::strtoul(Seed, nullptr, 10));
+  if (const char* Seed = std::getenv("KESMAR_SOAK_SEED"))
+    Options.Seed = static_cast<uint32_t>(std::strtoul(Seed, nullptr, 10));
   const TSoakReport Report = RunFaultSoak(Options);
   PrintSoakReport(Report, std::cout);
 

@@ -61,7 +61,8 @@ TExpectedExchange THostModel::Exchange(TLineTime Start, const std::vector<uint8_
       break;
     }
     if (Byte != kNak) {
-      Out.Lines.push_back({104, std::string("Dispanser replied with unknown communication command:").append(Hex(Byte))});
+      Out.Lines.push_back(
+          {104, std::string("Dispanser replied with unknown communication command:").append(Hex(Byte))});
       Out.End = First.empty() ? TExchangeEnd::NoFirstByte : TExchangeEnd::OddFirstByte;
       break;
     }

@@ -28,7 +28,7 @@ const char* ExchangeEndName(TExchangeEnd End);
 
 struct TExpectedExchange {
   TExchangeEnd End = TExchangeEnd::NoGoodReply;
-  std::vector<TReport> Lines;      // the exchange's own lines, in order
+  std::vector<TReport> Lines;       // the exchange's own lines, in order
   std::vector<TTimedBytes> Writes;  // frames, ACKs and NAKs
   std::vector<uint8_t> Reply;       // the accepted reply frame
   TLineTime Ended{0};

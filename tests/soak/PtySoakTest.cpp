@@ -32,8 +32,8 @@ constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kNak = 0x15;
 
 TFault QuickFault(std::mt19937& Random) {
-  constexpr TFaultKind kQuick[] = {TFaultKind::NakFrame,    TFaultKind::OddAnswer,     TFaultKind::BadBlockCheck,
-                                   TFaultKind::SplitReply,  TFaultKind::TrailingBytes, TFaultKind::GarbageAfterExchange};
+  constexpr TFaultKind kQuick[] = {TFaultKind::NakFrame,   TFaultKind::OddAnswer,     TFaultKind::BadBlockCheck,
+                                   TFaultKind::SplitReply, TFaultKind::TrailingBytes, TFaultKind::GarbageAfterExchange};
   TFault Fault{.Kind = kQuick[Random() % std::size(kQuick)], .Times = 1 + static_cast<int>(Random() % 3)};
   Fault.Byte = static_cast<uint8_t>(Random());
   if (Fault.Byte == kAck) Fault.Byte = 0x1B;  // an ACK that nothing follows would be a silent device
@@ -51,7 +51,8 @@ std::vector<uint8_t> FromDump(const std::string& Dump) {
 }
 
 size_t CountOf(const std::vector<TReport>& Log, int32_t Code) {
-  return static_cast<size_t>(std::count_if(Log.begin(), Log.end(), [Code](const TReport& Line) { return Line.Code == Code; }));
+  return static_cast<size_t>(
+      std::count_if(Log.begin(), Log.end(), [Code](const TReport& Line) { return Line.Code == Code; }));
 }
 
 bool Contains(const std::vector<uint8_t>& Stream, const std::vector<uint8_t>& Part) {
@@ -70,7 +71,8 @@ class PtySoak : public testing::Test {
   bool TakeApart(const std::vector<uint8_t>& Written, const std::vector<uint8_t>& Frame, size_t& Frames, size_t& Acks,
                  size_t& Naks) {
     for (size_t At = 0; At < Written.size();) {
-      if (std::equal(Frame.begin(), Frame.end(), Written.begin() + At, Written.begin() + std::min(Written.size(), At + Frame.size())) &&
+      if (std::equal(Frame.begin(), Frame.end(), Written.begin() + At,
+                     Written.begin() + std::min(Written.size(), At + Frame.size())) &&
           At + Frame.size() <= Written.size()) {
         ++Frames, At += Frame.size();
       } else if (Written[At] == kAck || Written[At] == kNak) {
@@ -90,7 +92,9 @@ class PtySoak : public testing::Test {
 };
 
 TEST_F(PtySoak, CommandsWithQuickFaultsKeepTheProtocol) {
-  const uint32_t Seed = std::getenv("KESMAR_SOAK_SEED") ? static_cast<uint32_t>(std::strtoul(std::getenv("KESMAR_SOAK_SEED"), nullptr, 10)) : 5;
+  const uint32_t Seed = std::getenv("KESMAR_SOAK_SEED")
+                            ? static_cast<uint32_t>(std::strtoul(std::getenv("KESMAR_SOAK_SEED"), nullptr, 10))
+                            : 5;
   std::mt19937 Random(Seed);
   ASSERT_TRUE(Driver.OpenPort());
   size_t Successes = 0, Faults = 0;

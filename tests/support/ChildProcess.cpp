@@ -127,7 +127,8 @@ namespace {
 std::string ReadToEnd(int Descriptor) {
   std::string Text;
   char Buffer[4096];
-  for (ssize_t Count; (Count = ::read(Descriptor, Buffer, sizeof Buffer)) > 0;) Text.append(Buffer, static_cast<size_t>(Count));
+  for (ssize_t Count; (Count = ::read(Descriptor, Buffer, sizeof Buffer)) > 0;)
+    Text.append(Buffer, static_cast<size_t>(Count));
   return Text;
 }
 

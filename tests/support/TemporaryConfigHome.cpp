@@ -8,8 +8,11 @@
 #include "PortMapFolder.h"
 
 TTemporaryConfigHome::TTemporaryConfigHome(TVia Via)
-    : FRoot(FFolder.Path().string()), FXdgConfigHome(Save("XDG_CONFIG_HOME")), FXdgStateHome(Save("XDG_STATE_HOME")),
-      FHome(Save("HOME")), FLockFolder(Save("KESMAR_TEST_LOCK_FOLDER")) {
+    : FRoot(FFolder.Path().string()),
+      FXdgConfigHome(Save("XDG_CONFIG_HOME")),
+      FXdgStateHome(Save("XDG_STATE_HOME")),
+      FHome(Save("HOME")),
+      FLockFolder(Save("KESMAR_TEST_LOCK_FOLDER")) {
   std::filesystem::create_directory(LockFolder());
   ::setenv("KESMAR_TEST_LOCK_FOLDER", LockFolder().c_str(), 1);
   if (Via == TVia::XdgConfigHome) {

@@ -21,7 +21,7 @@ TTemporaryFolder::~TTemporaryFolder() {
   std::error_code Ignored;
   for (const auto& Entry : std::filesystem::recursive_directory_iterator(FPath, Ignored))
     if (Entry.is_directory(Ignored) && !Entry.is_symlink(Ignored))
-      std::filesystem::permissions(Entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, Ignored);
+      std::filesystem::permissions(Entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                   Ignored);
   std::filesystem::remove_all(FPath, Ignored);
 }

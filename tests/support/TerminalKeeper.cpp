@@ -35,7 +35,8 @@ TTerminalKeeper::TTerminalKeeper(const std::string& Device) {
   const int Slave = ::open(Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   int Ready[2] = {-1, -1};
   if (Slave < 0)
-    throw std::system_error(errno, std::generic_category(), "the terminal " + Device + " cannot be kept: it does not open");
+    throw std::system_error(errno, std::generic_category(),
+                            "the terminal " + Device + " cannot be kept: it does not open");
   if (::pipe2(Ready, O_CLOEXEC) != 0) {
     const int Error = errno;
     ::close(Slave);
@@ -55,7 +56,8 @@ TTerminalKeeper::TTerminalKeeper(const std::string& Device) {
   }
   ::close(Ready[0]);
   if (FChild < 0)
-    throw std::system_error(ForkError, std::generic_category(), "the terminal " + Device + " cannot be kept: no process");
+    throw std::system_error(ForkError, std::generic_category(),
+                            "the terminal " + Device + " cannot be kept: no process");
   if (Got != 1 || Taken != 1) {
     Stop();
     throw std::runtime_error("the terminal " + Device +

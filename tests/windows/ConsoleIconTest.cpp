@@ -26,8 +26,8 @@ class ConsoleIcon : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(ConsoleProgram().empty()) << "KESMAR_CONSOLE_EXE names kesmar-console.exe";
-    Program = LoadLibraryExW(ConsoleProgram().c_str(), nullptr,
-                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    Program =
+        LoadLibraryExW(ConsoleProgram().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(Program, nullptr);
   }
   void TearDown() override {

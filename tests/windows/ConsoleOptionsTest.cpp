@@ -39,8 +39,8 @@ class ConsoleOptions : public testing::Test {
     Startup.cb = sizeof(Startup);
     Startup.dwFlags = STARTF_USESTDHANDLES;
     Startup.hStdOutput = Output;
-    ASSERT_TRUE(CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                               nullptr, &Startup, &Process));
+    ASSERT_TRUE(CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                               &Startup, &Process));
   }
 
   TRun RunIntoPipe(const std::wstring& Option) {

@@ -78,8 +78,8 @@ TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesIni
   ASSERT_EQ(Status(), Opened) << "Wine names no device behind the port";
 
   // The adapter is pulled out while the window waits for the operator.
-  CloseHandle(CreateFileW(WinePath(std::getenv("KESMAR_VANISH_FILE")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          0, nullptr));
+  CloseHandle(CreateFileW(WinePath(std::getenv("KESMAR_VANISH_FILE")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                          nullptr));
   EXPECT_TRUE(WaitUntil([&] { return Status() == Opened + L": the device is gone; plug it back in and press Init"; }))
       << Narrow(Status());
   EXPECT_TRUE(Enabled(IdButtonComPort));

@@ -26,8 +26,8 @@
 #include "SevenCommands.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
-#include "WineWindows.h"
 #include "WindowsText.h"
+#include "WineWindows.h"
 
 namespace {
 
@@ -242,7 +242,8 @@ TEST_F(ConsoleWindow, EnterPressesTheFocusedButtonAndInitHandsTheFocusOn) {
   Thread.cbSize = sizeof(Thread);
   EXPECT_TRUE(WaitUntil([&] {
     return GetGUIThreadInfo(Process.dwThreadId, &Thread) && Thread.hwndFocus == Item(IdButtonStatus);
-  })) << "focus on control " << GetDlgCtrlID(Thread.hwndFocus);
+  })) << "focus on control "
+      << GetDlgCtrlID(Thread.hwndFocus);
   PostMessageW(Item(IdButtonStatus), WM_KEYDOWN, VK_RETURN, 0x011C0001);  // the keypad's Enter
   EXPECT_TRUE(WaitUntil([this] { return !Log().empty() && Log().front() == "209 : ->STATUS"; }))
       << testing::PrintToString(Log());
