@@ -14,11 +14,11 @@ namespace {
 // The raw read is the command line's own: no command of the device.
 constexpr const char* kReadWord = "read";
 
-const TCommandSpec* FindCommand(const std::string& Name) {
-  const auto Specs = CommandSpecs();
+const TCommandRow* FindCommand(const std::string& Name) {
+  const auto Rows = CommandRows();
   const auto Found =
-      std::find_if(Specs.begin(), Specs.end(), [&Name](const TCommandSpec& Spec) { return Name == Spec.Word; });
-  return Found == Specs.end() ? nullptr : &*Found;
+      std::find_if(Rows.begin(), Rows.end(), [&Name](const TCommandRow& Row) { return Name == Row.Word; });
+  return Found == Rows.end() ? nullptr : &*Found;
 }
 
 int CountsOf(TCountsTaken Counts) {
@@ -58,19 +58,19 @@ uint8_t Count(const std::string& Name, const std::string& Text, int Low) {
 
 std::string NotACommand(const std::string& Word, const std::vector<std::string>& OtherNames) {
   std::vector<std::string> Names(OtherNames);
-  for (const TCommandSpec& Spec : CommandSpecs()) Names.push_back(Spec.Word);
+  for (const TCommandRow& Row : CommandRows()) Names.push_back(Row.Word);
   Names.push_back(kReadWord);
   const std::string Meant = NearestName(Word, Names);
   return "'" + Word + "' is not a command" + (Meant.empty() ? "" : "; did you mean " + Meant + "?");
 }
 
-// Reads the counts Spec takes from Words at Next on.
-void ReadCounts(const TCommandSpec& Spec, const std::vector<std::string>& Words, size_t& Next, TCommandWord& Command) {
-  const std::string Name = Spec.Word;
-  const int Wanted = CountsOf(Spec.Counts);
+// Reads the counts Row takes from Words at Next on.
+void ReadCounts(const TCommandRow& Row, const std::vector<std::string>& Words, size_t& Next, TCommandWord& Command) {
+  const std::string Name = Row.Word;
+  const int Wanted = CountsOf(Row.Counts);
   if (Words.size() - Next < static_cast<size_t>(Wanted))
     throw TUsageError(Name + " needs " + (Wanted == 1 ? "a note count" : "two note counts, upper and lower"));
-  switch (Spec.Counts) {
+  switch (Row.Counts) {
     case TCountsTaken::None: break;
     case TCountsTaken::Upper: Command.Upper = Count(Name, Words[Next++], Wire::kMinCount); break;
     case TCountsTaken::Lower: Command.Lower = Count(Name, Words[Next++], Wire::kMinCount); break;
@@ -86,11 +86,11 @@ void ReadCounts(const TCommandSpec& Spec, const std::vector<std::string>& Words,
 
 std::string TCommandWord::Text() const {
   if (!Command) return kReadWord;
-  const TCommandSpec& Spec = CommandSpec(*Command);
-  std::string Written = Spec.Word;
-  if (Spec.Counts == TCountsTaken::Upper || Spec.Counts == TCountsTaken::UpperAndLower)
+  const TCommandRow& Row = CommandRow(*Command);
+  std::string Written = Row.Word;
+  if (Row.Counts == TCountsTaken::Upper || Row.Counts == TCountsTaken::UpperAndLower)
     Written.append(" ").append(std::to_string(Upper));
-  if (Spec.Counts == TCountsTaken::Lower || Spec.Counts == TCountsTaken::UpperAndLower)
+  if (Row.Counts == TCountsTaken::Lower || Row.Counts == TCountsTaken::UpperAndLower)
     Written.append(" ").append(std::to_string(Lower));
   return Written;
 }
@@ -105,10 +105,10 @@ std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Piec
       Commands.push_back({});
       continue;
     }
-    const TCommandSpec* Spec = FindCommand(Name);
-    if (!Spec) throw TUsageError(NotACommand(Name, OtherNames));
-    TCommandWord Command{Spec->Id};
-    ReadCounts(*Spec, Words, i, Command);
+    const TCommandRow* Row = FindCommand(Name);
+    if (!Row) throw TUsageError(NotACommand(Name, OtherNames));
+    TCommandWord Command{Row->Id};
+    ReadCounts(*Row, Words, i, Command);
     Commands.push_back(Command);
   }
   return Commands;
@@ -127,7 +127,7 @@ std::string CommandWordsHelp() {
     std::snprintf(Text, sizeof Text, "  %-20s%s\n", Usage, What);
     Help += Text;
   };
-  for (const TCommandSpec& Spec : CommandSpecs()) Line(Spec.Usage, Spec.Help);
+  for (const TCommandRow& Row : CommandRows()) Line(Row.Usage, Row.Help);
   Line(kReadWord, "show whatever bytes wait on the line");
   return Help;
 }

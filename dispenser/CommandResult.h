@@ -39,7 +39,7 @@ struct TCommandResult {
   std::string Failure;               // the caught failure's text (Failed, DeviceGone)
 };
 
-// The fields of Spec's reply from its payload, as numbers.
-std::vector<TResultField> DecodeFields(const TCommandSpec& Spec, const TBuffer& Payload);
-// The result line that shows Fields, decoded for Spec.
-std::string ResultLine(const TCommandSpec& Spec, const std::vector<TResultField>& Fields);
+// The fields of Row's reply from its payload, as numbers.
+std::vector<TResultField> DecodeFields(const TCommandRow& Row, const TBuffer& Payload);
+// The result line that shows Fields, decoded for Row.
+std::string ResultLine(const TCommandRow& Row, const std::vector<TResultField>& Fields);

@@ -29,7 +29,7 @@ constexpr TReplyField kUpperLowerFields[] = {
     {"lower_rejected", Wire::UpperLowerReply::LowerRejected, Count},
 };
 
-constexpr std::array<TCommandSpec, 7> kCommands = {{
+constexpr std::array<TCommandRow, 7> kCommands = {{
     {TCommandId::Status, Wire::Command::Status, Wire::ReplyLength::Status, TCountsTaken::None, 209, "->STATUS", 303,
      "SENSOR0: %0x SENSOR1: %0x", kStatusFields, Wire::StatusReply::ErrorCause, "Status", "status", "status",
      "the error cause and the two sensor bytes"},
@@ -68,7 +68,7 @@ constexpr std::array<TCommandSpec, 7> kCommands = {{
      "dispense U and L notes (0-60 each, not both 0)"},
 }};
 
-// CommandSpec finds a row by its place.
+// CommandRow finds a row by its place.
 constexpr bool RowsInTheOrderOfTheIds() {
   for (size_t Row = 0; Row < kCommands.size(); ++Row)
     if (static_cast<size_t>(kCommands[Row].Id) != Row) return false;
@@ -78,6 +78,6 @@ static_assert(RowsInTheOrderOfTheIds());
 
 }  // namespace
 
-std::span<const TCommandSpec> CommandSpecs() { return kCommands; }
+std::span<const TCommandRow> CommandRows() { return kCommands; }
 
-const TCommandSpec& CommandSpec(TCommandId Id) { return kCommands[static_cast<size_t>(Id)]; }
+const TCommandRow& CommandRow(TCommandId Id) { return kCommands[static_cast<size_t>(Id)]; }

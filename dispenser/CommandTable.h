@@ -23,7 +23,7 @@ struct TReplyField {
 // The note counts a command takes.
 enum class TCountsTaken { None, Upper, Lower, UpperAndLower };
 
-struct TCommandSpec {
+struct TCommandRow {
   TCommandId Id;
   uint8_t Byte;         // the command byte of the frame
   uint8_t ReplyLength;  // the whole reply frame the command waits for
@@ -41,5 +41,5 @@ struct TCommandSpec {
 };
 
 // All seven, in the order the help lists them.
-std::span<const TCommandSpec> CommandSpecs();
-const TCommandSpec& CommandSpec(TCommandId Id);
+std::span<const TCommandRow> CommandRows();
+const TCommandRow& CommandRow(TCommandId Id);

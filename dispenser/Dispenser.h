@@ -153,9 +153,9 @@ class TDispenser {
   // The common shape of the seven commands: the count check, then port
   // guard, frame, outgoing line, exchange and the decoded reply; the typed
   // result goes to OnResult at the end.
-  bool RunCommand(const TCommandSpec& Spec, bool CountsAccepted, std::span<const uint8_t> Payload);
-  bool Exchange(const TCommandSpec& Spec, std::span<const uint8_t> Payload);
-  void ReportDecoded(const TCommandSpec& Spec);
+  bool RunCommand(const TCommandRow& Row, bool CountsAccepted, std::span<const uint8_t> Payload);
+  bool Exchange(const TCommandRow& Row, std::span<const uint8_t> Payload);
+  void ReportDecoded(const TCommandRow& Row);
   bool RejectCount();
 
   std::unique_ptr<TSerialService> FOwnedService;

@@ -21,31 +21,31 @@ bool CountAccepted(uint8_t Count) { return Count >= Wire::kMinCount && Count <= 
 
 }  // namespace
 
-bool TDispenser::RunCommand(const TCommandSpec& Spec, bool CountsAccepted, std::span<const uint8_t> Payload) {
+bool TDispenser::RunCommand(const TCommandRow& Row, bool CountsAccepted, std::span<const uint8_t> Payload) {
   FResult = TCommandResult();
-  FResult.Command = Spec.Id;
-  const bool Done = CountsAccepted ? Exchange(Spec, Payload) : RejectCount();
+  FResult.Command = Row.Id;
+  const bool Done = CountsAccepted ? Exchange(Row, Payload) : RejectCount();
   if (OnResult) OnResult(FResult);
   return Done;
 }
 
-bool TDispenser::Exchange(const TCommandSpec& Spec, std::span<const uint8_t> Payload) {
+bool TDispenser::Exchange(const TCommandRow& Row, std::span<const uint8_t> Payload) {
   try {
     if (!FOpened) throw std::runtime_error("COM порт закрыт, выполнение команды невозможно");
-    BuildCommand(Spec.Byte, Payload);
-    Notify(Spec.SentCode, Spec.SentText);
-    if (!Transact(Spec.ReplyLength)) return false;
+    BuildCommand(Row.Byte, Payload);
+    Notify(Row.SentCode, Row.SentText);
+    if (!Transact(Row.ReplyLength)) return false;
     // A reply can pass its block check and still stop short of the fields
     // the command reads; the bytes past it would be an earlier reply's. It
     // stays accepted, but no figure and no error cause is read from it.
-    const size_t Needed = Spec.ReplyLength - Wire::kReplyOverhead;
+    const size_t Needed = Row.ReplyLength - Wire::kReplyOverhead;
     if (FDataLength < Needed) {
       FResult.Outcome = TCommandOutcome::ShortReply;
       Notify(MessageCode::kShortReply, FillIn("Reply too short for its fields: %d of %d data bytes",
                                               {std::to_string(FDataLength), std::to_string(Needed)}));
       return true;
     }
-    ReportDecoded(Spec);
+    ReportDecoded(Row);
     return true;
   } catch (const std::exception& Error) {
     FResult.Outcome = DeviceGone() ? TCommandOutcome::DeviceGone : TCommandOutcome::Failed;
@@ -56,14 +56,14 @@ bool TDispenser::Exchange(const TCommandSpec& Spec, std::span<const uint8_t> Pay
 }
 
 // The figures and the error cause are in the result before their lines go out.
-void TDispenser::ReportDecoded(const TCommandSpec& Spec) {
+void TDispenser::ReportDecoded(const TCommandRow& Row) {
   FResult.Decoded = true;
-  FResult.Fields = DecodeFields(Spec, FData);
-  FResult.CauseCharacter = FData[Spec.CauseAt];
+  FResult.Fields = DecodeFields(Row, FData);
+  FResult.CauseCharacter = FData[Row.CauseAt];
   FResult.Cause = FindErrorCause(FResult.CauseCharacter);
   const bool Bad = FResult.Cause && FResult.Cause->Code != MessageCode::kGoodCause;
   FResult.Outcome = Bad ? TCommandOutcome::DeviceError : TCommandOutcome::Good;
-  Notify(Spec.ResultCode, ResultLine(Spec, FResult.Fields));
+  Notify(Row.ResultCode, ResultLine(Row, FResult.Fields));
   ReportError(FResult.CauseCharacter);
 }
 
@@ -73,20 +73,20 @@ bool TDispenser::RejectCount() {
   return false;
 }
 
-bool TDispenser::GetStatus() { return RunCommand(CommandSpec(TCommandId::Status), true, {}); }
+bool TDispenser::GetStatus() { return RunCommand(CommandRow(TCommandId::Status), true, {}); }
 
-bool TDispenser::Purge() { return RunCommand(CommandSpec(TCommandId::Purge), true, {}); }
+bool TDispenser::Purge() { return RunCommand(CommandRow(TCommandId::Purge), true, {}); }
 
-bool TDispenser::TestLower() { return RunCommand(CommandSpec(TCommandId::TestLower), true, {}); }
+bool TDispenser::TestLower() { return RunCommand(CommandRow(TCommandId::TestLower), true, {}); }
 
-bool TDispenser::TestUpper() { return RunCommand(CommandSpec(TCommandId::TestUpper), true, {}); }
+bool TDispenser::TestUpper() { return RunCommand(CommandRow(TCommandId::TestUpper), true, {}); }
 
 bool TDispenser::DispenseUpper(uint8_t Count) {
-  return RunCommand(CommandSpec(TCommandId::DispenseUpper), CountAccepted(Count), Digits(Count));
+  return RunCommand(CommandRow(TCommandId::DispenseUpper), CountAccepted(Count), Digits(Count));
 }
 
 bool TDispenser::DispenseLower(uint8_t Count) {
-  return RunCommand(CommandSpec(TCommandId::DispenseLower), CountAccepted(Count), Digits(Count));
+  return RunCommand(CommandRow(TCommandId::DispenseLower), CountAccepted(Count), Digits(Count));
 }
 
 bool TDispenser::DispenseUpperLower(uint8_t Upper, uint8_t Lower) {
@@ -94,7 +94,7 @@ bool TDispenser::DispenseUpperLower(uint8_t Upper, uint8_t Lower) {
   const TCountDigits UpperDigits = Digits(Upper);
   const TCountDigits LowerDigits = Digits(Lower);
   const std::array<uint8_t, 4> Payload{UpperDigits[0], UpperDigits[1], LowerDigits[0], LowerDigits[1]};
-  return RunCommand(CommandSpec(TCommandId::DispenseUpperLower), Accepted, Payload);
+  return RunCommand(CommandRow(TCommandId::DispenseUpperLower), Accepted, Payload);
 }
 
 bool TDispenser::Run(TCommandId Id, uint8_t Upper, uint8_t Lower) {

@@ -43,7 +43,7 @@ void TPortSession::Report(int32_t Code, const std::string& Text) {
   TLogReport Line{Port(), Code, Text, std::chrono::system_clock::now(), {}};
   // The driver has the figures in its result by the time their line comes.
   const TCommandResult& Result = FDriver.LastResult();
-  if (Result.Decoded && Code == CommandSpec(Result.Command).ResultCode) Line.Fields = Result.Fields;
+  if (Result.Decoded && Code == CommandRow(Result.Command).ResultCode) Line.Fields = Result.Fields;
   FOnLine(Line);
 }
 

@@ -65,7 +65,7 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
 }
 
 void TFormLogic::RunDeviceCommand(TCommandId Id, uint8_t Upper, uint8_t Lower) {
-  RunCommand(CommandSpec(Id).Caption, [this, Id, Upper, Lower] { FDriver->Run(Id, Upper, Lower); });
+  RunCommand(CommandRow(Id).Caption, [this, Id, Upper, Lower] { FDriver->Run(Id, Upper, Lower); });
 }
 
 uint8_t TFormLogic::CountFrom(TFormControl Field) const {

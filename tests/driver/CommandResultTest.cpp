@@ -103,7 +103,7 @@ TEST(Result, FiguresAreThereWhenTheResultLineIsReported) {
   bench.Device.Script({AckAnd(ReplyFrame({'E', '0', '5', '0', '5', '0', 0x00, '0', '0'}))});
   std::vector<TResultField> seen;
   bench.Dispenser.OnMessage = [&](int32_t Code, const std::string&) {
-    if (Code == CommandSpec(TCommandId::DispenseUpper).ResultCode) seen = bench.Dispenser.LastResult().Fields;
+    if (Code == CommandRow(TCommandId::DispenseUpper).ResultCode) seen = bench.Dispenser.LastResult().Fields;
   };
 
   bench.Dispenser.DispenseUpper(5);
@@ -160,7 +160,7 @@ const TOutcomeCase kOutcomes[] = {
      TCommandOutcome::Stopped, "", 8s},
     {"LogCallbackFailsAtTheResultLine", [](TResultBench& B) {
        B.Device.Script({AckAnd(kGoodStatus)});
-       B.ThrowAtCode = CommandSpec(TCommandId::Status).ResultCode;
+       B.ThrowAtCode = CommandRow(TCommandId::Status).ResultCode;
      },
      TCommandOutcome::Failed, "the log is full", 1s},
 };
@@ -217,19 +217,19 @@ TEST(Result, EachCommandStartsAfresh) {
 
 // Run by name gives the same lines as the operation itself.
 TEST(Result, RunByIdCallsTheCommandWithTheCountsItTakes) {
-  for (const TCommandSpec& Spec : CommandSpecs()) {
+  for (const TCommandRow& Row : CommandRows()) {
     TResultBench bench;
     bench.Open();
-    bench.Dispenser.Run(Spec.Id, 2, 3);
-    ASSERT_FALSE(bench.Log.empty()) << Spec.Word;
-    EXPECT_EQ(bench.Log.front(), (TReport{Spec.SentCode, Spec.SentText})) << Spec.Word;
+    bench.Dispenser.Run(Row.Id, 2, 3);
+    ASSERT_FALSE(bench.Log.empty()) << Row.Word;
+    EXPECT_EQ(bench.Log.front(), (TReport{Row.SentCode, Row.SentText})) << Row.Word;
     const TBytes& frame = bench.Line.Writes().front().Bytes;
     const TBytes counts(frame.begin() + 4, frame.end() - 2);
-    switch (Spec.Counts) {
-      case TCountsTaken::None: EXPECT_TRUE(counts.empty()) << Spec.Word; break;
-      case TCountsTaken::Upper: EXPECT_EQ(counts, (TBytes{'0', '2'})) << Spec.Word; break;
-      case TCountsTaken::Lower: EXPECT_EQ(counts, (TBytes{'0', '3'})) << Spec.Word; break;
-      case TCountsTaken::UpperAndLower: EXPECT_EQ(counts, (TBytes{'0', '2', '0', '3'})) << Spec.Word; break;
+    switch (Row.Counts) {
+      case TCountsTaken::None: EXPECT_TRUE(counts.empty()) << Row.Word; break;
+      case TCountsTaken::Upper: EXPECT_EQ(counts, (TBytes{'0', '2'})) << Row.Word; break;
+      case TCountsTaken::Lower: EXPECT_EQ(counts, (TBytes{'0', '3'})) << Row.Word; break;
+      case TCountsTaken::UpperAndLower: EXPECT_EQ(counts, (TBytes{'0', '2', '0', '3'})) << Row.Word; break;
     }
   }
 }
