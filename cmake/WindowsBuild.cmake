@@ -36,6 +36,7 @@ endforeach()
 enable_language(RC)
 include(cmake/WindowsResources.cmake)
 
+add_subdirectory(language)
 add_subdirectory(dispenser)
 add_subdirectory(journal)
 add_subdirectory(session)

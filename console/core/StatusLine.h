@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SessionTexts.h"
+#include "Translate.h"
 
 class TStatusLine {
  public:
@@ -33,7 +34,7 @@ class TStatusLine {
   void CommandEnded();
 
  private:
-  std::string FPort = "Port: not open";
+  std::string FPort = Tr("Port: not open");
   std::string FPortOpened;  // "COM2 → /dev/pts/3" while the port is open
   std::optional<std::string> FNotice;
   std::optional<std::string> FCommand;
