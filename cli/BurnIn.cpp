@@ -34,11 +34,13 @@ constexpr std::chrono::seconds kLookAgain(1);
 struct TPortRun {
   explicit TPortRun(unsigned Port, std::filesystem::path Folder, std::ostream& Err)
       : Tally(Port),
-        Journal(std::move(Folder),
+        Journal(std::move(Folder), kProgramName,
                 [Port, &Err](const std::string& Why) {
                   Err << kProgramName << ": the journal of COM" << Port << " stopped: " << Why << std::endl;
                 }),
         Session(Port, &Journal, TInitNotes::RouteFirst, {}) {
+    Journal.Note(kProgramVersion);
+    Journal.UsePort(Port);
     Tally.SetJournal(Journal.Path().string());
   }
   std::string Name() const { return "COM" + std::to_string(Session.Port()); }
@@ -55,11 +57,10 @@ class TBurnIn {
  public:
   TBurnIn(const TBurnInPlan& Plan, std::ostream& Err) : FPlan(Plan), FStart(TSteady::now()) {
     if (Plan.Duration) FDeadline = FStart + *Plan.Duration;
+    // The files name their ports; the folder keeps a burn-in's apart from
+    // the everyday journals.
     const std::filesystem::path Folder = TJournal::DefaultFolder() / "burn-in";
-    for (unsigned Port : Plan.Ports) {
-      FPorts.push_back(std::make_unique<TPortRun>(Port, Folder / ("com" + std::to_string(Port)), Err));
-      FPorts.back()->Journal.Note(kProgramVersion);
-    }
+    for (unsigned Port : Plan.Ports) FPorts.push_back(std::make_unique<TPortRun>(Port, Folder, Err));
   }
 
   void Start() {

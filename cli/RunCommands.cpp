@@ -18,10 +18,11 @@ std::string NotRun(size_t Count) {
 }  // namespace
 
 int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err) {
-  TJournal Journal(TJournal::DefaultFolder(), [&Err](const std::string& Why) {
+  TJournal Journal(TJournal::DefaultFolder(), kProgramName, [&Err](const std::string& Why) {
     Err << kProgramName << ": the journal stopped: " << Why << std::endl;
   });
   Journal.Note(kProgramVersion);
+  Journal.UsePort(Plan.Port);
   if (Journal.Writing()) Err << kProgramName << ": journal " << Journal.Path().string() << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
   TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,

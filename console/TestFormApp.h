@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CommandRunner.h"
+#include "ConsoleName.h"
 #include "Dispenser.h"
 #include "FormLogic.h"
 #include "Journal.h"
@@ -76,7 +77,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void ShowStatus(const std::string& Text) override;
 
   TDriverFactory FMakeDriver;
-  TJournal FJournal{TJournal::DefaultFolder(), [this](const std::string& Why) { JournalStopped(Why); }};
+  TJournal FJournal{TJournal::DefaultFolder(), kConsoleName, [this](const std::string& Why) { JournalStopped(Why); }};
   TLogFeed* FLogFeed = nullptr;  // owned by MemoMessages
   TFormLogic Logic{*this};
   TCommandRunner Runner{*this, [this] { Logic.AbandonCommand(); }};

@@ -13,7 +13,10 @@
 #include "PrivatePath.h"
 #endif
 
+#include "JournalName.h"
+#include "LineEnd.h"
 #include "SystemFile.h"
+#include "Translate.h"
 
 namespace {
 
@@ -31,11 +34,11 @@ std::tm LocalTime(std::time_t Seconds) {
 }
 #endif
 
-// A journal's clash with one of the same second gets "-2", "-3", ... ; past
-// this many the folder is plainly being flooded and the journal gives up.
-constexpr int kMaxNameTries = 1000;
-
 std::string Message(int Error) { return std::error_code(Error, std::generic_category()).message(); }
+
+std::string CannotMake(const std::filesystem::path& Folder, int Error) {
+  return "cannot make a journal in " + Folder.string() + ": " + Message(Error);
+}
 
 std::string Format(const char* Pattern, const std::tm& Parts) {
   char Text[64];
@@ -95,8 +98,8 @@ std::string OneLine(const std::string& Text) {
 
 }  // namespace
 
-TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallClock Now)
-    : FFolder(std::move(Folder)), FOnStopped(std::move(OnStopped)), FNow(std::move(Now)) {
+TJournal::TJournal(std::filesystem::path Folder, std::string Program, TStopHandler OnStopped, TWallClock Now)
+    : FFolder(std::move(Folder)), FProgram(std::move(Program)), FOnStopped(std::move(OnStopped)), FNow(std::move(Now)) {
   std::unique_lock Lock(FLock);
   // A relative folder would put the journal wherever the program was started.
   if (!FFolder.is_absolute()) {
@@ -114,18 +117,49 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
     Stop(Lock, "cannot make the journal folder " + FFolder.string() + ": " + Error.code().message());
     return;
   }
-  const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
-  for (int Try = 1; Try <= kMaxNameTries; ++Try) {
-    const std::filesystem::path Candidate =
-        FFolder / (Base + (Try > 1 ? std::string("-").append(std::to_string(Try)) : "") + ".log");
-    FFile = OpenNewFile(Candidate, true);
-    if (FFile >= 0) {
-      FPath = Candidate;
+#ifndef _WIN32
+  // The files come with the first port; a folder they cannot go into is
+  // told now, as the program starts.
+  if (::access(FFolder.c_str(), W_OK | X_OK) != 0) Stop(Lock, CannotMake(FFolder, errno));
+#endif
+}
+
+void TJournal::UsePort(unsigned Port) {
+  std::unique_lock Lock(FLock);
+  if (FStopped || (FFile >= 0 && Port == FPort)) return;
+  std::filesystem::path Path;
+  const int File = MakeFile(Port, Path);
+  if (File < 0) {
+    Stop(Lock, CannotMake(FFolder, errno));
+    return;
+  }
+  const std::filesystem::path Before = FPath;
+  if (FFile >= 0) {
+    if (!Put(Lock, Entry(" # ", Tr("the journal goes on in {1}", {Path.filename().string()})))) {
+      CloseFile(File);
+      std::error_code Ignored;
+      std::filesystem::remove(Path, Ignored);
       return;
     }
-    if (errno != EEXIST) break;
+    CloseFile(FFile);
   }
-  Stop(Lock, "cannot make a journal in " + FFolder.string() + ": " + Message(errno));
+  FFile = File;
+  FPath = Path;
+  FPort = Port;
+  FSize = 0;
+  for (const std::string& Opening : FOpening)
+    if (!Put(Lock, Opening)) return;
+  if (!Before.empty()) Put(Lock, Entry(" # ", Tr("the journal goes on from {1}", {Before.filename().string()})));
+}
+
+int TJournal::MakeFile(unsigned Port, std::filesystem::path& Path) {
+  const std::tm Made = LocalTime(std::chrono::system_clock::to_time_t(FNow()));
+  for (int Try = 1; Try <= kMaxJournalTries; ++Try) {
+    Path = FFolder / JournalFileName(FProgram, Port, Made, Try);
+    const int File = OpenNewFile(Path, true);
+    if (File >= 0 || errno != EEXIST) return File;
+  }
+  return -1;
 }
 
 TJournal::~TJournal() {
@@ -153,28 +187,40 @@ void TJournal::Note(const std::string& Text) { Append(" # ", OneLine(Text)); }
 
 bool TJournal::Writing() const {
   std::lock_guard Lock(FLock);
-  return FFile >= 0;
+  return !FStopped;
 }
 
 void TJournal::Append(const char* Marker, const std::string& Text) {
   std::unique_lock Lock(FLock);
-  if (FFile < 0) return;
+  if (FStopped) return;
   // Stamped under the lock, so the times rise with the lines' order.
-  const std::string Entry = Stamp() + Marker + Text + '\n';
-  if (size_t Done = 0; !WriteAll(FFile, Entry.data(), Entry.size(), Done)) {
+  std::string Line = Entry(Marker, Text);
+  if (FFile < 0)
+    FOpening.push_back(std::move(Line));
+  else
+    Put(Lock, Line);
+}
+
+bool TJournal::Put(std::unique_lock<std::mutex>& Lock, const std::string& Line) {
+  if (size_t Done = 0; !WriteAll(FFile, Line.data(), Line.size(), Done)) {
     const int Error = errno;
     // A line cut short could show a wrong figure ("Withdraw:1" of 12):
     // the journal keeps whole lines only.
     if (Done > 0) CutTo(FFile, FSize);
     Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
-    return;
+    return false;
   }
-  FSize += static_cast<long long>(Entry.size());
+  FSize += static_cast<long long>(Line.size());
+  return true;
 }
+
+std::string TJournal::Entry(const char* Marker, const std::string& Text) { return Stamp() + Marker + Text + kLineEnd; }
 
 void TJournal::Stop(std::unique_lock<std::mutex>& Lock, const std::string& Why) {
   if (FFile >= 0) CloseFile(FFile);
   FFile = -1;
+  FStopped = true;
+  FOpening.clear();
   // Told outside the lock: the handler may well look at the journal.
   Lock.unlock();
   if (FOnStopped) FOnStopped(Why);

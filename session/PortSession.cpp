@@ -79,6 +79,9 @@ bool TPortSession::OpenDriverPort(unsigned Port, TPortDiagnosis& Where) {
 
 bool TPortSession::Open() {
   const unsigned Port = this->Port();
+  // The journal's file is the port's: a window that opens another port goes
+  // on in a new one.
+  if (FJournal) FJournal->UsePort(Port);
   // The command line's journal says where the port leads before the
   // driver's lines of the open.
   if (FJournal && FNotes == TInitNotes::RouteFirst) NoteRoute(*FJournal, Port, DescribePort(Port));
@@ -98,7 +101,10 @@ bool TPortSession::Reopen() {
   FQuiet = true;
   const bool Opened = OpenDriverPort(Port, Where);
   FQuiet = false;
-  if (Opened && FJournal) NoteRoute(*FJournal, Port, Where);
+  if (Opened && FJournal) {
+    FJournal->UsePort(Port);
+    NoteRoute(*FJournal, Port, Where);
+  }
   return Opened;
 }
 

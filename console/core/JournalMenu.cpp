@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "LineEnd.h"
 #include "WholeFile.h"
 
 namespace {
@@ -16,10 +17,15 @@ std::string Utf8(const std::filesystem::path& Path) {
 
 std::string SavedLogText(const std::string& Shown) {
   std::string Text;
-  Text.reserve(Shown.size() + 1);
-  for (size_t Index = 0; Index < Shown.size(); ++Index)
-    if (!(Shown[Index] == '\r' && Index + 1 < Shown.size() && Shown[Index + 1] == '\n')) Text += Shown[Index];
-  Text += '\n';
+  Text.reserve(Shown.size() + Shown.size() / 16 + 2);
+  for (size_t Index = 0; Index < Shown.size(); ++Index) {
+    if (Shown[Index] == '\r' && Index + 1 < Shown.size() && Shown[Index + 1] == '\n') continue;
+    if (Shown[Index] == '\n')
+      Text += kLineEnd;
+    else
+      Text += Shown[Index];
+  }
+  Text += kLineEnd;
   return Text;
 }
 

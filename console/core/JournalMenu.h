@@ -9,7 +9,8 @@ inline constexpr const char* kSaveLogTitle = "Сохранить журнал к
 inline constexpr const char* kSavedLogName = "kesmar-log.txt";
 
 // The log as the window shows it (UTF-8, lines ended by "\n" or "\r\n"), as
-// the saved file holds it: UTF-8, every line ended by "\n".
+// the saved file holds it: UTF-8, every line ended as the system's text files
+// end theirs (kLineEnd: "\r\n" in the Windows build, "\n" elsewhere).
 std::string SavedLogText(const std::string& Shown);
 
 // Saves the log the window shows to Path, whole or not at all: a failed save

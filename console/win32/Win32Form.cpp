@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ConsoleName.h"
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
 #include "LogLine.h"
@@ -133,7 +134,7 @@ TForm1::TForm1(HINSTANCE Instance) {
                   FMenu, Instance, this);
   CreateControls();
   // A journal that stops says why in the status line; the run goes on.
-  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(),
+  FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(), kConsoleName,
                                         [this](const std::string& Why) { Logic.JournalStopped(Why); });
   FJournal->Note("kesmar-console " KESMAR_VERSION " (Windows)");
   FormCreate();

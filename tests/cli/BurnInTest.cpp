@@ -69,7 +69,11 @@ TEST_F(CliTest, BurnInOfThreeDispensersWithFaultsAndRejectsMatchesEachSimulators
     EXPECT_EQ(Causes, Sim.RepliesTaken) << "each accepted reply brings one error cause";
     EXPECT_GT(Ours["exchange_ms"]["median"].get<double>(), 0.0);
     EXPECT_GE(Ours["exchange_ms"]["p99"].get<double>(), Ours["exchange_ms"]["median"].get<double>());
-    EXPECT_TRUE(std::filesystem::exists(HostPath(Ours["journal"].get<std::string>()))) << Ours["journal"];
+    const std::filesystem::path Journal = HostPath(Ours["journal"].get<std::string>());
+    EXPECT_TRUE(std::filesystem::exists(Journal)) << Ours["journal"];
+    // Every port's journal in the one burn-in folder, named by its port.
+    EXPECT_EQ(Journal.parent_path().filename(), "burn-in");
+    EXPECT_TRUE(Journal.filename().string().starts_with("kesmar-cli_COM" + std::to_string(Port) + "_")) << Journal;
   }
   // Each fault shows where it was armed.
   EXPECT_EQ(PortOf(Summary, 11)["failed"]["no-reply"], 1);

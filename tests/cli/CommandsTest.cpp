@@ -110,6 +110,10 @@ TEST_F(CliTest, AOnePortRunSaysWhereItsJournalIs) {
     return Match;
   }();
   ASSERT_EQ(Said.size(), 3u) << Run.Err;
+  // Named by the program, the port and the time, on Windows as on Linux.
+  EXPECT_TRUE(std::regex_search(
+      Said[2].str(), std::regex("[/\\\\]kesmar-cli_COM" + kCom + "_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.log$")))
+      << Said[2];
   std::ifstream File(HostPath(Said[2].str()));
   const std::string Journal{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
   EXPECT_NE(Journal.find("110 : Error couse: Good"), std::string::npos) << Said[2] << ":\n" << Journal;

@@ -48,10 +48,10 @@ class Outage : public CliTest {
 
   uintmax_t JournalBytes(unsigned Port) const {
     uintmax_t Bytes = 0;
-    const std::filesystem::path Folder =
-        std::filesystem::path(StateHome()) / "tovrin-kesmar" / "journal" / "burn-in" / ("com" + std::to_string(Port));
-    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
-      if (Entry.is_regular_file()) Bytes += Entry.file_size();
+    const std::filesystem::path Folder = std::filesystem::path(StateHome()) / "tovrin-kesmar" / "journal" / "burn-in";
+    const std::string Ours = "kesmar-cli_COM" + std::to_string(Port) + "_";
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+      if (Entry.is_regular_file() && Entry.path().filename().string().starts_with(Ours)) Bytes += Entry.file_size();
     return Bytes;
   }
 

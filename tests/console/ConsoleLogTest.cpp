@@ -201,6 +201,10 @@ void TConsoleLogTest::JournalHoldsEveryShownLine() {
 
   const std::filesystem::path Path = FWindow->Journal().Path();
   QCOMPARE(Path.parent_path(), JournalFolder());
+  QVERIFY2(QRegularExpression(QStringLiteral("^kesmar-console_COM2_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.log$"))
+               .match(QString::fromStdString(Path.filename().string()))
+               .hasMatch(),
+           qPrintable(QString::fromStdString(Path.string())));
   const QStringList Entries = JournalEntries(Path);
   QVERIFY(!Entries.isEmpty());
   QCOMPARE(Entries.front(), QStringLiteral("# kesmar-console " KESMAR_VERSION));
@@ -213,43 +217,61 @@ void TConsoleLogTest::JournalHoldsEveryShownLine() {
 }
 
 void TConsoleLogTest::JournalHasTheLineBeforeTheDriverGoesOn() {
+  OpenPortTwo();
+  const QStringList Before = LogLines();
+  const QString Line = QStringLiteral("Ошибка : 107 : Timeout of response is over");
   std::thread Driver([this] { FWindow->DispenserMessage(107, "Timeout of response is over"); });
   Driver.join();
   // The window's thread has not run yet: the line is on disk, not yet shown.
-  QCOMPARE(LogLines(), QStringList());
-  QCOMPARE(LogLinesOnly(JournalEntries(FWindow->Journal().Path())),
-           QStringList{QStringLiteral("Ошибка : 107 : Timeout of response is over")});
-  QTRY_COMPARE(LogLines(), QStringList{QStringLiteral("Ошибка : 107 : Timeout of response is over")});
+  QCOMPARE(LogLines(), Before);
+  QCOMPARE(LogLinesOnly(JournalEntries(FWindow->Journal().Path())), Before + QStringList{Line});
+  QTRY_COMPARE(LogLines(), Before + QStringList{Line});
 }
 
+// Each port an Init names has its file; the run goes on from one to the next.
 void TConsoleLogTest::EachInitIsNotedWithWhereItLed() {
   const std::string Gone = FConfigHome->MapPort(7, FConfigHome->Root() + "/unplugged");
   FWindow->EditComPort->setText(QStringLiteral("7"));
   QTest::mouseClick(FWindow->ButtonComPort, Qt::LeftButton);
+  const std::filesystem::path First = FWindow->Journal().Path();
   FWindow->EditComPort->setText(QStringLiteral("2"));
   OpenPortTwo();
+  const std::filesystem::path Second = FWindow->Journal().Path();
+  QVERIFY(QString::fromStdString(First.filename().string()).startsWith(QStringLiteral("kesmar-console_COM7_")));
+  QVERIFY(QString::fromStdString(Second.filename().string()).startsWith(QStringLiteral("kesmar-console_COM2_")));
+  const QString Version = QStringLiteral("# kesmar-console " KESMAR_VERSION);
 
-  const QStringList Entries = JournalEntries(FWindow->Journal().Path());
+  const QStringList Entries = JournalEntries(First);
   QCOMPARE(Entries.size(), 4);
+  QCOMPARE(Entries[0], Version);
   QCOMPARE(Entries[1], QStringLiteral("100 : Не удалось открыть COM порт"));
   const QString Failed =
       QStringLiteral("# Init COM7: %1 (leads nowhere), not opened: ").arg(QString::fromStdString(Gone));
   QVERIFY2(Entries[2].startsWith(Failed) && Entries[2].size() > Failed.size() + 10, qPrintable(Entries[2]));
-  const std::string Device = std::filesystem::canonical(FDevice->SlavePath()).string();
   QCOMPARE(Entries[3],
+           QStringLiteral("# the journal goes on in ") + QString::fromStdString(Second.filename().string()));
+
+  const QStringList Next = JournalEntries(Second);
+  QCOMPARE(Next.size(), 3);
+  QCOMPARE(Next[0], Version);
+  QCOMPARE(Next[1], QStringLiteral("# the journal goes on from ") + QString::fromStdString(First.filename().string()));
+  const std::string Device = std::filesystem::canonical(FDevice->SlavePath()).string();
+  QCOMPARE(Next[2],
            QStringLiteral("# Init COM2: %1 -> %2, opened")
                .arg(QString::fromStdString(FConfigHome->PortsDirectory() + "/com2"), QString::fromStdString(Device)));
 }
 
 void TConsoleLogTest::LinesFromTheDriversThreadKeepTheirOrder() {
   constexpr int kLines = 3000;
-  QStringList Expected;
+  OpenPortTwo();
+  QStringList Expected = LogLines();
+  const qsizetype Before = Expected.size();
   for (int Line = 0; Line < kLines; ++Line) Expected << QStringLiteral("2 : line %1").arg(Line);
   std::thread Driver([this] {
     for (int Line = 0; Line < kLines; ++Line) FWindow->DispenserMessage(2, "line " + std::to_string(Line));
   });
   // Part of them shown while the rest still come.
-  QTRY_VERIFY(!LogLines().isEmpty());
+  QTRY_VERIFY(LogLines().size() > Before);
   Driver.join();
   // A line reported on the window's own thread comes after those that wait.
   FWindow->DispenserMessage(209, "->STATUS");

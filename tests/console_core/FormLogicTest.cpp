@@ -87,7 +87,7 @@ class FormLogic : public testing::Test {
   }
 
   TTemporaryConfigHome ConfigHome;
-  TJournal Journal{ConfigHome.Root() + "/journal"};
+  TJournal Journal{ConfigHome.Root() + "/journal", "kesmar-console"};
   TLineDispenser Device;
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};

@@ -1,5 +1,6 @@
 // The journal on a real file system: what a line looks like in the file, the
-// file's name and that no journal is ever overwritten, where it lives, and
+// file's name (program, port, time) and that no journal is ever overwritten,
+// a new file for each port a run opens, where it lives, and
 // that a journal which cannot be written stops once and quietly.
 #include <pwd.h>
 #include <sys/resource.h>
@@ -8,15 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "Journal.h"
+#include "JournalName.h"
 #include "TemporaryFolder.h"
 
 namespace {
@@ -25,6 +30,8 @@ using namespace std::chrono_literals;
 
 // 2026-12-15 09:31:22.045 in UTC.
 const std::chrono::system_clock::time_point kStart = std::chrono::system_clock::from_time_t(1797327082) + 45ms;
+
+constexpr char kProgram[] = "kesmar-console";
 
 TJournal::TWallClock FixedClock(std::chrono::system_clock::time_point Time) {
   return [Time] { return Time; };
@@ -54,22 +61,25 @@ class JournalTest : public testing::Test {
 };
 
 TEST_F(JournalTest, LinesAndNotesCarryLocalTimeToTheMillisecond) {
-  TJournal Journal(Temporary.Path() / "journal", Record, FixedClock(kStart));
+  TJournal Journal(Temporary.Path() / "journal", kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   Journal.Note("kesmar-console 1.0.0");
   Journal.Write("209 : ->STATUS");
   Journal.Write("Ошибка : 107 : Timeout of response is over");
-  // On disk as soon as Write returns: a kill -9 now loses nothing.
+  // On disk as soon as Write returns: a kill -9 now loses nothing. Lines end
+  // in a bare line feed on Linux.
   EXPECT_EQ(Contents(Journal.Path()),
             "2026-12-15 09:31:22.045 # kesmar-console 1.0.0\n"
             "2026-12-15 09:31:22.045 209 : ->STATUS\n"
             "2026-12-15 09:31:22.045 Ошибка : 107 : Timeout of response is over\n");
-  EXPECT_EQ(Journal.Path(), Temporary.Path() / "journal" / "2026-12-15_09-31-22.log");
+  EXPECT_EQ(Journal.Path(), Temporary.Path() / "journal" / "kesmar-console_COM2_2026-12-15_09-31-22.log");
   EXPECT_TRUE(Journal.Writing());
   EXPECT_TRUE(Stops.empty());
 }
 
 TEST_F(JournalTest, ANoteStaysOneLineWhateverItsTextHolds) {
-  TJournal Journal(Temporary.Path(), Record, FixedClock(kStart));
+  TJournal Journal(Temporary.Path(), kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   // A link whose target's name holds a line break and a fake log line.
   Journal.Note("Init COM2: /tmp/x\n2026-12-15 09:31:22.045 110 : Error couse: Good\r\x1B[2J -> nowhere");
   EXPECT_EQ(Contents(Journal.Path()),
@@ -81,7 +91,8 @@ TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {
   ::setenv("TZ", "MSK-3", 1);
   ::tzset();
   std::chrono::system_clock::time_point Now = kStart;
-  TJournal Journal(Temporary.Path(), Record, [&Now] { return Now; });
+  TJournal Journal(Temporary.Path(), kProgram, Record, [&Now] { return Now; });
+  Journal.UsePort(2);
   Now += 954ms;  // 09:31:22.999 UTC
   Journal.Write("a");
   Now += 1ms;  // the next second
@@ -90,20 +101,123 @@ TEST_F(JournalTest, StampFollowsTheClockAndTheLocalZone) {
   Journal.Write("c");
   EXPECT_EQ(Contents(Journal.Path()),
             "2026-12-15 12:31:22.999 a\n2026-12-15 12:31:23.000 b\n2026-12-15 12:31:24.001 c\n");
-  EXPECT_EQ(Journal.Path().filename(), "2026-12-15_12-31-22.log");
+  EXPECT_EQ(Journal.Path().filename(), "kesmar-console_COM2_2026-12-15_12-31-22.log");
 }
 
 TEST_F(JournalTest, RunsOfTheSameSecondGetTheirOwnFiles) {
-  const std::filesystem::path Taken = Temporary.Path() / "2026-12-15_09-31-22.log";
+  const std::filesystem::path Taken = Temporary.Path() / "kesmar-console_COM2_2026-12-15_09-31-22.log";
   std::ofstream(Taken) << "an earlier run\n";
-  TJournal Second(Temporary.Path(), Record, FixedClock(kStart));
-  TJournal Third(Temporary.Path(), Record, FixedClock(kStart + 500ms));
+  TJournal Second(Temporary.Path(), kProgram, Record, FixedClock(kStart));
+  Second.UsePort(2);
+  TJournal Third(Temporary.Path(), kProgram, Record, FixedClock(kStart + 500ms));
+  Third.UsePort(2);
   Second.Write("second");
   Third.Write("third");
   EXPECT_EQ(Contents(Taken), "an earlier run\n");
-  EXPECT_EQ(Second.Path().filename(), "2026-12-15_09-31-22-2.log");
-  EXPECT_EQ(Third.Path().filename(), "2026-12-15_09-31-22-3.log");
+  EXPECT_EQ(Second.Path().filename(), "kesmar-console_COM2_2026-12-15_09-31-22_002.log");
+  EXPECT_EQ(Third.Path().filename(), "kesmar-console_COM2_2026-12-15_09-31-22_003.log");
   EXPECT_EQ(Contents(Third.Path()), "2026-12-15 09:31:22.545 third\n");
+}
+
+// Journals of two programs on three ports, made at various times, in one
+// folder: every file has a name of its own, and within one program and port
+// the names sort as the files were made, also within one second.
+TEST_F(JournalTest, NamesTellProgramsAndPortsApartAndSortByTime) {
+  struct TMade {
+    const char* Program;
+    unsigned Port;
+    std::chrono::milliseconds After;  // after kStart
+  };
+  // Out of order on purpose; 10 s later sorts after 9 s, a next day after
+  // the hour before midnight.
+  const TMade kMade[] = {
+      {"kesmar-console", 2, 10s}, {"kesmar-cli", 2, 0s}, {"kesmar-console", 2, 0s},    {"kesmar-console", 12, 0s},
+      {"kesmar-console", 2, 9s},  {"kesmar-cli", 5, 0s}, {"kesmar-console", 2, 400ms}, {"kesmar-cli", 2, 0s},
+      {"kesmar-console", 2, 15h}, {"kesmar-cli", 2, 1h}, {"kesmar-console", 2, 500ms},
+  };
+  std::map<std::string, std::vector<std::pair<std::chrono::milliseconds, std::string>>> Groups;
+  std::set<std::string> Names;
+  for (const TMade& Made : kMade) {
+    TJournal Journal(Temporary.Path(), Made.Program, Record, FixedClock(kStart + Made.After));
+    Journal.UsePort(Made.Port);
+    Journal.Write("209 : ->STATUS");
+    const std::string Name = Journal.Path().filename().string();
+    EXPECT_TRUE(Names.insert(Name).second) << Name;
+    EXPECT_EQ(Name.rfind(std::string(Made.Program) + "_COM" + std::to_string(Made.Port) + "_", 0), 0u) << Name;
+    Groups[std::string(Made.Program) + std::to_string(Made.Port)].emplace_back(Made.After, Name);
+  }
+  EXPECT_EQ(Names.size(), std::size(kMade));
+  for (auto& [Group, Files] : Groups) {
+    std::stable_sort(Files.begin(), Files.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (size_t Index = 1; Index < Files.size(); ++Index)
+      EXPECT_LT(Files[Index - 1].second, Files[Index].second) << Group;
+  }
+  EXPECT_EQ(Groups["kesmar-console2"].back().second, "kesmar-console_COM2_2026-12-16_00-31-22.log");
+  EXPECT_EQ(Groups["kesmar-cli2"][1].second, "kesmar-cli_COM2_2026-12-15_09-31-22_002.log");
+}
+
+struct TNameCase {
+  const char* Name;
+  const char* Program;
+  unsigned Port;
+  int Try;
+  const char* Expected;
+};
+
+const TNameCase kNameCases[] = {
+    {"Console", "kesmar-console", 2, 1, "kesmar-console_COM2_2026-12-15_09-31-22.log"},
+    {"CommandLine", "kesmar-cli", 5, 1, "kesmar-cli_COM5_2026-12-15_09-31-22.log"},
+    {"HighestPort", "kesmar-cli", 255, 1, "kesmar-cli_COM255_2026-12-15_09-31-22.log"},
+    {"SecondOfTheSameSecond", "kesmar-cli", 5, 2, "kesmar-cli_COM5_2026-12-15_09-31-22_002.log"},
+    {"LastTry", "kesmar-cli", 5, kMaxJournalTries, "kesmar-cli_COM5_2026-12-15_09-31-22_999.log"},
+};
+
+void PrintTo(const TNameCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class JournalNameTest : public testing::TestWithParam<TNameCase> {};
+
+TEST_P(JournalNameTest, NamesProgramPortAndTime) {
+  const std::time_t Seconds = std::chrono::system_clock::to_time_t(kStart);
+  std::tm Made{};
+  ::gmtime_r(&Seconds, &Made);
+  EXPECT_EQ(JournalFileName(GetParam().Program, GetParam().Port, Made, GetParam().Try), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, JournalNameTest, testing::ValuesIn(kNameCases),
+                         [](const testing::TestParamInfo<TNameCase>& Case) { return Case.param.Name; });
+
+// A window's run: nothing on disk until the first port is opened; then that
+// port's file, opened by what was written before; another port goes on in a
+// file of its own, and each file names the other.
+TEST_F(JournalTest, EachPortOfARunGetsItsOwnFile) {
+  std::chrono::system_clock::time_point Now = kStart;
+  TJournal Journal(Temporary.Path(), kProgram, Record, [&Now] { return Now; });
+  Journal.Note("kesmar-console 1.0.0");
+  EXPECT_TRUE(Journal.Writing());
+  EXPECT_TRUE(Journal.Path().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Temporary.Path()));
+
+  Now += 5s;
+  Journal.UsePort(3);
+  Journal.Note("Init COM3: /dev/ttyS2, not opened: no device");
+  const std::filesystem::path First = Journal.Path();
+  Now += 1s;
+  Journal.UsePort(3);  // the same port again: the same file
+  EXPECT_EQ(Journal.Path(), First);
+  Journal.UsePort(2);
+  Journal.Write("209 : ->STATUS");
+
+  EXPECT_EQ(First.filename(), "kesmar-console_COM3_2026-12-15_09-31-27.log");
+  EXPECT_EQ(Journal.Path().filename(), "kesmar-console_COM2_2026-12-15_09-31-28.log");
+  EXPECT_EQ(Contents(First),
+            "2026-12-15 09:31:22.045 # kesmar-console 1.0.0\n"
+            "2026-12-15 09:31:27.045 # Init COM3: /dev/ttyS2, not opened: no device\n"
+            "2026-12-15 09:31:28.045 # the journal goes on in kesmar-console_COM2_2026-12-15_09-31-28.log\n");
+  EXPECT_EQ(Contents(Journal.Path()),
+            "2026-12-15 09:31:22.045 # kesmar-console 1.0.0\n"
+            "2026-12-15 09:31:28.045 # the journal goes on from kesmar-console_COM3_2026-12-15_09-31-27.log\n"
+            "2026-12-15 09:31:28.045 209 : ->STATUS\n");
+  EXPECT_TRUE(Stops.empty());
 }
 
 TEST_F(JournalTest, AJournalNamedLikeALinkIsNotFollowed) {
@@ -111,23 +225,27 @@ TEST_F(JournalTest, AJournalNamedLikeALinkIsNotFollowed) {
   const std::filesystem::path Elsewhere = Temporary.Path() / "elsewhere";
   std::ofstream(Elsewhere) << "keep\n";
   std::filesystem::create_directory(Temporary.Path() / "journal");
-  std::filesystem::create_symlink(Elsewhere, Temporary.Path() / "journal" / "2026-12-15_09-31-22.log");
-  TJournal Journal(Temporary.Path() / "journal", Record, FixedClock(kStart));
+  std::filesystem::create_symlink(Elsewhere,
+                                  Temporary.Path() / "journal" / "kesmar-console_COM2_2026-12-15_09-31-22.log");
+  TJournal Journal(Temporary.Path() / "journal", kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   Journal.Write("line");
   EXPECT_EQ(Contents(Elsewhere), "keep\n");
-  EXPECT_EQ(Journal.Path().filename(), "2026-12-15_09-31-22-2.log");
+  EXPECT_EQ(Journal.Path().filename(), "kesmar-console_COM2_2026-12-15_09-31-22_002.log");
 }
 
 TEST_F(JournalTest, MissingFoldersAreMadeForThisUserOnly) {
   const std::filesystem::path Folder = Temporary.Path() / "state" / "tovrin-kesmar" / "journal";
-  TJournal Journal(Folder, Record, FixedClock(kStart));
+  TJournal Journal(Folder, kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   ASSERT_TRUE(Journal.Writing());
   for (const std::filesystem::path& Made : {Folder, Folder.parent_path(), Folder.parent_path().parent_path()})
     EXPECT_EQ(std::filesystem::status(Made).permissions(), std::filesystem::perms::owner_all) << Made;
 }
 
 TEST_F(JournalTest, LinesFromSeveralThreadsStayWhole) {
-  TJournal Journal(Temporary.Path(), Record);
+  TJournal Journal(Temporary.Path(), kProgram, Record);
+  Journal.UsePort(2);
   std::vector<std::thread> Writers;
   for (int Writer = 0; Writer < 4; ++Writer)
     Writers.emplace_back([&Journal, Writer] {
@@ -190,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Environment, JournalFolderTest, testing::ValuesIn(kFold
 TEST_F(JournalTest, FolderThatIsAFileStopsTheJournalOnce) {
   const std::filesystem::path File = Temporary.Path() / "journal";
   std::ofstream(File) << "not a folder\n";
-  TJournal Journal(File / "more", Record, FixedClock(kStart));
+  TJournal Journal(File / "more", kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   for (int Line = 0; Line < 3; ++Line) Journal.Write("209 : ->STATUS");
   Journal.Note("never written");
   EXPECT_FALSE(Journal.Writing());
@@ -203,7 +322,8 @@ TEST_F(JournalTest, FolderThatIsAFileStopsTheJournalOnce) {
 TEST_F(JournalTest, FolderThatIsNotAbsoluteStopsTheJournal) {
   const std::filesystem::path Before = std::filesystem::current_path();
   std::filesystem::current_path(Temporary.Path());
-  TJournal Journal("", Record, FixedClock(kStart));
+  TJournal Journal("", kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   Journal.Write("209 : ->STATUS");
   std::filesystem::current_path(Before);
   EXPECT_FALSE(Journal.Writing());
@@ -216,7 +336,8 @@ TEST_F(JournalTest, FolderWithoutWritePermissionStopsTheJournalOnce) {
   std::filesystem::create_directory(Temporary.Path() / "locked");
   std::filesystem::permissions(Temporary.Path() / "locked",
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  TJournal Journal(Temporary.Path() / "locked", Record, FixedClock(kStart));
+  TJournal Journal(Temporary.Path() / "locked", kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   Journal.Write("209 : ->STATUS");
   EXPECT_FALSE(Journal.Writing());
   ASSERT_EQ(Stops.size(), 1u);
@@ -274,7 +395,8 @@ class JournalFolderRefusal : public JournalTest, public testing::WithParamInterf
 TEST_P(JournalFolderRefusal, IsNotWrittenInto) {
   const TRefusedCase& Case = GetParam();
   const std::filesystem::path Folder = Case.Arrange(Temporary.Path());
-  TJournal Journal(Folder, Record, FixedClock(kStart));
+  TJournal Journal(Folder, kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   Journal.Write("209 : ->STATUS");
   if (*Case.Refusal == '\0') {
     EXPECT_TRUE(Journal.Writing());
@@ -297,7 +419,8 @@ TEST_F(JournalTest, FolderOfAnotherUserIsRefused) {
   const std::filesystem::path Folder = Temporary.Path() / "journal";
   std::filesystem::create_directory(Folder);
   ASSERT_EQ(::chown(Folder.c_str(), 65534, 65534), 0);
-  TJournal Journal(Folder, Record, FixedClock(kStart));
+  TJournal Journal(Folder, kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
   EXPECT_FALSE(Journal.Writing());
   ASSERT_EQ(Stops.size(), 1u);
   EXPECT_EQ(Stops[0], "the journal folder " + Folder.string() + " is refused: the folder " + Folder.string() +
@@ -315,7 +438,8 @@ bool KeepsWholeLinesUnderSizeLimit(const std::filesystem::path& Folder) {
   ::setrlimit(RLIMIT_FSIZE, &Limit);
   std::vector<std::string> Stops;
   TJournal Journal(
-      Folder, [&Stops](const std::string& Why) { Stops.push_back(Why); }, FixedClock(kStart));
+      Folder, kProgram, [&Stops](const std::string& Why) { Stops.push_back(Why); }, FixedClock(kStart));
+  Journal.UsePort(2);
   for (int Line = 0; Line < 10; ++Line) Journal.Write("306 : Upper bills. Withdraw:12 Dispensed:12");
   const std::string Kept = Contents(Journal.Path());
   std::fprintf(stderr, "kept \"%s\", %zu stops: %s\n", Kept.c_str(), Stops.size(),

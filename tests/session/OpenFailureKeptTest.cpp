@@ -56,7 +56,7 @@ TEST(OpenFailureKept, PortFreedRightAfterTheFailedOpenIsToldAsInUse) {
   std::optional<TSerialDevice> Holder(TSerialDevice::Open(Pty.SlavePath()));
   ASSERT_TRUE(Holder->IsOpen());
   TOpenCounter Opens(Pty.SlavePath());
-  TJournal Journal(ConfigHome.Root() + "/journal");
+  TJournal Journal(ConfigHome.Root() + "/journal", "kesmar-console");
   // The holder lets go as soon as the driver has reported its failure: a
   // second open after that would find the port free.
   TPortSession Session(kPort, &Journal, TInitNotes::Outcome, [&Holder](const TLogReport& Report) {

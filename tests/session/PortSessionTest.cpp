@@ -39,7 +39,7 @@ class PortSession : public testing::Test {
   TTemporaryConfigHome ConfigHome;
   TPseudoTerminal Pty;
   std::string Link;
-  TJournal Journal{ConfigHome.Root() + "/journal"};
+  TJournal Journal{ConfigHome.Root() + "/journal", "kesmar-console"};
   TLineDispenser Device;
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};
@@ -139,6 +139,23 @@ TEST_F(PortSession, ReopenThatFailsLeavesNoTrace) {
   // The device is back: the journal says where the port led.
   EXPECT_TRUE(Session.Reopen());
   EXPECT_EQ(Entries(Journal), std::vector<std::string>{"# Init COM3: " + Route()});
+}
+
+// The journal's file is the port's: a window that opens another port goes on
+// in a file of that port, which says where the run came from.
+TEST_F(PortSession, AnotherPortGoesOnInItsOwnJournalFile) {
+  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, {});
+  EXPECT_TRUE(Journal.Path().empty());
+  ASSERT_TRUE(Session.Open());
+  const std::string First = Journal.Path().filename().string();
+  EXPECT_TRUE(First.starts_with("kesmar-console_COM3_")) << First;
+  Session.Close();
+  ASSERT_TRUE(Session.Open(kPort + 1));
+  EXPECT_TRUE(Journal.Path().filename().string().starts_with("kesmar-console_COM4_")) << Journal.Path();
+  const std::vector<std::string> Next = Entries(Journal);
+  ASSERT_EQ(Next.size(), 2u);
+  EXPECT_EQ(Next[0], "# the journal goes on from " + First);
+  EXPECT_TRUE(Next[1].starts_with("# Init COM4: ")) << Next[1];
 }
 
 // How the watch sees the open port's device go: the port hangs up, or its

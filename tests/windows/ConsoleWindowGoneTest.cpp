@@ -51,18 +51,23 @@ class ConsoleWindowOnItsPort : public testing::Test {
 
 unsigned VanishingPort() { return static_cast<unsigned>(std::atoi(std::getenv("KESMAR_VANISHING_DISPENSER_COM"))); }
 
-// This run's journal: the newest in the journal folder.
-std::string NewestJournal() {
+// The file this run wrote last: the newest in the journal folder.
+std::filesystem::path NewestJournalFile() {
   const char* Local = std::getenv("LOCALAPPDATA");
   if (Local == nullptr) return {};
   std::vector<std::filesystem::path> Files;
   for (const auto& Entry : std::filesystem::directory_iterator(std::filesystem::path(Local) / "tovrin-kesmar/journal"))
     Files.push_back(Entry.path());
   if (Files.empty()) return {};
-  const auto Newest = std::max_element(Files.begin(), Files.end(), [](const auto& A, const auto& B) {
+  return *std::max_element(Files.begin(), Files.end(), [](const auto& A, const auto& B) {
     return std::filesystem::last_write_time(A) < std::filesystem::last_write_time(B);
   });
-  std::ifstream File(*Newest, std::ios::binary);
+}
+
+std::string NewestJournal() {
+  const std::filesystem::path Newest = NewestJournalFile();
+  if (Newest.empty()) return {};
+  std::ifstream File(Newest, std::ios::binary);
   std::ostringstream Text;
   Text << File.rdbuf();
   return Text.str();
@@ -91,6 +96,16 @@ TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesIni
                                  ": the device is gone (the port hung up), the port is closed"),
             std::string::npos)
       << NewestJournal();
+  // The port's own file, its lines ended as Windows text is.
+  const std::string Port = std::to_string(VanishingPort());
+  EXPECT_TRUE(NewestJournalFile().filename().string().starts_with("kesmar-console_COM" + Port + "_"))
+      << NewestJournalFile();
+  const std::string Journal = NewestJournal();
+  size_t BareLineFeeds = 0;
+  for (size_t Index = 0; Index < Journal.size(); ++Index)
+    if (Journal[Index] == '\n' && (Index == 0 || Journal[Index - 1] != '\r')) ++BareLineFeeds;
+  EXPECT_EQ(BareLineFeeds, 0u) << Journal;
+  EXPECT_TRUE(Journal.ends_with("\r\n")) << Journal;
 }
 
 TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
