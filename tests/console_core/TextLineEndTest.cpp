@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "Journal.h"
 #include "JournalMenu.h"
-#include "TemporaryFolder.h"
 
 namespace {
 
@@ -19,6 +19,25 @@ constexpr bool kWindows = true;
 #else
 constexpr bool kWindows = false;
 #endif
+
+// A new folder of its own under the system's temporary folder, on Windows
+// as on Linux, removed with what it holds.
+class TScratchFolder {
+ public:
+  TScratchFolder() {
+    std::random_device Random;
+    do FPath = std::filesystem::temp_directory_path() / ("kesmar-line-end-" + std::to_string(Random()));
+    while (!std::filesystem::create_directory(FPath));
+  }
+  ~TScratchFolder() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+  }
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
 
 std::string Bytes(const std::filesystem::path& Path) {
   std::ifstream File(Path, std::ios::binary);
@@ -60,7 +79,7 @@ void ExpectSystemLines(const std::string& Text, int Lines) {
 }
 
 TEST(TextLineEnd, JournalEndsEveryLineAsTheSystemsTextFiles) {
-  TTemporaryFolder Temporary;
+  TScratchFolder Temporary;
   TJournal Journal(Temporary.Path() / "journal", "kesmar-console");
   Journal.Note("kesmar-console 1.0.0");  // held until the first port
   Journal.UsePort(2);
@@ -75,7 +94,7 @@ TEST(TextLineEnd, JournalEndsEveryLineAsTheSystemsTextFiles) {
 }
 
 TEST(TextLineEnd, SavedLogEndsEveryLineAsTheSystemsTextFiles) {
-  TTemporaryFolder Temporary;
+  TScratchFolder Temporary;
   // The Win32 log's CR LF, the Qt log's LF and a last line without an end.
   SaveLog(Temporary.Path() / "log.txt", "209 : ->STATUS\r\n150 : <-ASC\ntyped");
   const std::string Saved = Bytes(Temporary.Path() / "log.txt");
