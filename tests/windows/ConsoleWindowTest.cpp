@@ -300,10 +300,10 @@ std::string Contents(const std::wstring& Path) {
   return Text.str();
 }
 
-// The log's lines, each ended by a newline, as a saved log holds them.
+// The log's lines, each ended by CR LF, as a saved log holds them on Windows.
 std::string SavedText(const std::vector<std::string>& Lines) {
   std::string Text;
-  for (const std::string& Line : Lines) Text += Line + "\n";
+  for (const std::string& Line : Lines) Text += Line + "\r\n";
   return Text;
 }
 
