@@ -14,6 +14,7 @@
 #endif
 
 #include "SystemFile.h"
+#include "Translate.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void MakeFolders(const std::filesystem::path& Folder) {
 std::string RefusalOf([[maybe_unused]] const std::filesystem::path& Folder) {
 #ifndef _WIN32
   if (const TPathDoubt Doubt = WalkPrivatePath(Folder.string()).Doubt)
-    return "the journal folder " + Folder.string() + " is refused: " + Doubt.Clause;
+    return Tr("the journal folder {1} is refused: {2}", {Folder.string(), Doubt.Clause});
 #endif
   return {};
 }
@@ -100,7 +101,7 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   std::unique_lock Lock(FLock);
   // A relative folder would put the journal wherever the program was started.
   if (!FFolder.is_absolute()) {
-    Stop(Lock, "no folder for the journal: neither XDG_STATE_HOME nor HOME names one");
+    Stop(Lock, Tr("no folder for the journal: neither XDG_STATE_HOME nor HOME names one"));
     return;
   }
   // Judged before anything is made or written in it.
@@ -111,7 +112,7 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
   try {
     MakeFolders(FFolder);
   } catch (const std::filesystem::filesystem_error& Error) {
-    Stop(Lock, "cannot make the journal folder " + FFolder.string() + ": " + Error.code().message());
+    Stop(Lock, Tr("cannot make the journal folder {1}: {2}", {FFolder.string(), Error.code().message()}));
     return;
   }
   const std::string Base = Format("%Y-%m-%d_%H-%M-%S", LocalTime(std::chrono::system_clock::to_time_t(FNow())));
@@ -125,7 +126,7 @@ TJournal::TJournal(std::filesystem::path Folder, TStopHandler OnStopped, TWallCl
     }
     if (errno != EEXIST) break;
   }
-  Stop(Lock, "cannot make a journal in " + FFolder.string() + ": " + Message(errno));
+  Stop(Lock, Tr("cannot make a journal in {1}: {2}", {FFolder.string(), Message(errno)}));
 }
 
 TJournal::~TJournal() {
@@ -166,7 +167,7 @@ void TJournal::Append(const char* Marker, const std::string& Text) {
     // A line cut short could show a wrong figure ("Withdraw:1" of 12):
     // the journal keeps whole lines only.
     if (Done > 0) CutTo(FFile, FSize);
-    Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
+    Stop(Lock, Tr("cannot write {1}: {2}", {FPath.string(), Message(Error)}));
     return;
   }
   FSize += static_cast<long long>(Entry.size());
