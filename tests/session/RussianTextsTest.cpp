@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "JournalEntries.h"
 #include "Language.h"
 #include "LineDispenser.h"
 #include "LogLine.h"
@@ -32,15 +32,6 @@ class TLanguageInUse {
   TLanguageInUse(const TLanguageInUse&) = delete;
   TLanguageInUse& operator=(const TLanguageInUse&) = delete;
 };
-
-// The journal's entries after their time stamps: a note keeps its "# ".
-std::vector<std::string> JournalEntries(const TJournal& Journal) {
-  std::vector<std::string> Found;
-  std::ifstream File(Journal.Path());
-  constexpr size_t kStamp = sizeof("2026-12-15 09:31:22.045");
-  for (std::string Line; std::getline(File, Line);) Found.push_back(Line.substr(kStamp));
-  return Found;
-}
 
 // Port kPort leads to a pseudo-terminal, so the notes have a route to tell;
 // the driver works the virtual dispenser all the same.
