@@ -350,6 +350,21 @@ TEST_F(ConsoleWindow, SaveLogAsThatFailsSaysWhy) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
 }
 
+// A Russian-speaking user (windows.console.russian runs the window tests so)
+// gets the save dialog's title and file filter, texts the window adds, in
+// Russian; the other tests meanwhile find the captions and log lines as
+// they are in English.
+TEST_F(ConsoleWindow, SaveDialogSpeaksRussianToARussianUser) {
+  if (UserLanguage() != TLanguage::Russian) GTEST_SKIP() << "not a Russian-speaking user";
+  PostMessageW(Window, WM_COMMAND, IdMenuSaveLogAs, 0);
+  HWND Dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Dialog = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(Dialog) == L"Сохранить журнал как"; })) << Narrow(TextOf(Dialog));
+  EXPECT_EQ(TextOf(GetDlgItem(Dialog, cmb1)), L"Все файлы (*.*)");
+  PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
+}
+
 // "Открыть папку журнала" hands the journal's folder to the shell, which
 // shows it in a window of its own (Wine's titled by the folder's name).
 TEST_F(ConsoleWindow, OpenJournalFolderShowsTheFolderThroughTheShell) {
