@@ -92,7 +92,7 @@ bool TCommandRunner::HeldBack(QObject* Target, QEvent::Type Type) const {
 }
 
 void TCommandRunner::AskToAbandon() {
-  const QString Text = QString::fromUtf8(StopQuestionText(LanguageFromEnvironment()));
+  const QString Text = QString::fromStdString(StopQuestionText());
   const auto Answer =
       QMessageBox::question(&FWindow, ApplicationTitle(), Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   // The call may have ended while the question was open; the stop then holds

@@ -37,7 +37,7 @@ class TCommandRunner : public QObject {
 
  private:
   bool HeldBack(QObject* Target, QEvent::Type Type) const;
-  // Asks, in the operator's language, whether to give the running call up.
+  // Asks, in the language in use, whether to give the running call up.
   void AskToAbandon();
 
   QWidget& FWindow;

@@ -7,17 +7,18 @@
 #include <QResizeEvent>
 
 #include "TextBox.h"
+#include "Translate.h"
 
 TStatusLabel::TStatusLabel(QWidget* Parent) : QLabel(Parent) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setCursor(Qt::PointingHandCursor);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* Copy = new QAction(QStringLiteral("Copy"), this);
+  auto* Copy = new QAction(QString::fromStdString(Tr("Copy")), this);
   Copy->setObjectName(QStringLiteral("CopyStatus"));
   connect(Copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(FFullText); });
   addAction(Copy);
-  auto* Show = new QAction(QStringLiteral("Show all…"), this);
+  auto* Show = new QAction(QString::fromStdString(Tr("Show all…")), this);
   Show->setObjectName(QStringLiteral("ShowStatus"));
   connect(Show, &QAction::triggered, this, &TStatusLabel::ShowFullText);
   addAction(Show);
@@ -28,7 +29,7 @@ void TStatusLabel::SetFullText(const QString& Text) {
   Elide();
 }
 
-void TStatusLabel::ShowFullText() { ShowCopyableText(window(), QStringLiteral("Status"), FFullText); }
+void TStatusLabel::ShowFullText() { ShowCopyableText(window(), QString::fromStdString(Tr("Status")), FFullText); }
 
 QSize TStatusLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 

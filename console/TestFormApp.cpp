@@ -16,6 +16,7 @@
 #include "LogLine.h"
 #include "StatusLine.h"
 #include "TextBox.h"
+#include "Translate.h"
 #include "WindowIcon.h"
 
 TForm1* Form1 = nullptr;
@@ -218,11 +219,11 @@ void TForm1::OpenJournalFolderClick(QObject*) {
   // Without a program that opens folders the operator still learns where
   // the journal is, in a text that can be copied.
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Folder)))
-    ShowCopyableText(this, QStringLiteral("Папка журнала"), Folder);
+    ShowCopyableText(this, QString::fromStdString(Tr(kJournalFolderTitle)), Folder);
 }
 
 void TForm1::SaveLogAsClick(QObject*) {
-  const QString Path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveLogTitle),
+  const QString Path = QFileDialog::getSaveFileName(this, QString::fromStdString(Tr(kSaveLogTitle)),
                                                     QDir::home().filePath(QString::fromUtf8(kSavedLogName)));
   if (Path.isEmpty()) return;
   SaveLog(Path.toStdString(), MemoMessages->toPlainText().toStdString());

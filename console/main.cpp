@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ConsoleOptions.h"
+#include "Language.h"
+#include "QtLanguage.h"
 #include "TestFormApp.h"
 
 namespace {
@@ -45,6 +47,7 @@ void StartMessage(QtMsgType Type, const QMessageLogContext& Context, const QStri
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  UseLanguage(UserLanguage());
   if (const auto Answer = OptionAnswer(std::vector<std::string>(argv + 1, argv + argc), kQtWindowHelp)) {
     std::fputs(Answer->c_str(), stdout);
     return 0;
@@ -56,6 +59,7 @@ int main(int argc, char* argv[]) {
   QtMessages = qInstallMessageHandler(StartMessage);
   QApplication Application(argc, argv);
   qInstallMessageHandler(QtMessages);
+  UseLanguageInQt(Application);
   // Docks match the window to the desktop entry, and show its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("tovrin-kesmar"));
   // Owned here and destroyed when the message loop has ended. Closing it by

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ProcessTable.h"
+#include "Translate.h"
 
 namespace {
 
@@ -65,18 +66,21 @@ TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Dev
   for (;;) {
     const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Descriptor < 0) {
-      Lock.FFailure = "cannot make " + Path + ": " + std::strerror(errno);
+      Lock.FFailure = Tr("cannot make {1}: {2}", {Path, std::strerror(errno)});
       return Lock;
     }
     struct stat Held {};
     if (::flock(Descriptor, LOCK_EX | LOCK_NB) != 0) {
       const int Error = errno;
-      std::string Holder = "another process";
-      if (::fstat(Descriptor, &Held) == 0)
-        if (const std::optional<pid_t> Pid = FlockHolder(Held.st_dev, Held.st_ino)) Holder = ProcessLabel(*Pid);
+      std::optional<pid_t> Holder;
+      if (::fstat(Descriptor, &Held) == 0) Holder = FlockHolder(Held.st_dev, Held.st_ino);
       ::close(Descriptor);
-      Lock.FFailure = Error == EWOULDBLOCK ? Entry + " is published by " + Holder + ", which is still running"
-                                           : "cannot lock " + Path + ": " + std::strerror(Error);
+      if (Error != EWOULDBLOCK)
+        Lock.FFailure = Tr("cannot lock {1}: {2}", {Path, std::strerror(Error)});
+      else if (Holder)
+        Lock.FFailure = Tr("{1} is published by {2}, which is still running", {Entry, ProcessLabel(*Holder)});
+      else
+        Lock.FFailure = Tr("{1} is published by another process, which is still running", {Entry});
       return Lock;
     }
     // The file may have been removed by the holder before us on its way out,
@@ -93,7 +97,7 @@ TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Dev
   const std::string Owner = std::to_string(::getpid()) + " " + Device + "\n";
   if (::ftruncate(Lock.FDescriptor, 0) != 0 ||
       ::pwrite(Lock.FDescriptor, Owner.data(), Owner.size(), 0) != static_cast<ssize_t>(Owner.size())) {
-    Lock.FFailure = "cannot write " + Path + ": " + std::strerror(errno);
+    Lock.FFailure = Tr("cannot write {1}: {2}", {Path, std::strerror(errno)});
     Lock.Release();
   }
   return Lock;

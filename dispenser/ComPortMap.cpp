@@ -11,6 +11,7 @@
 #include "FileFacts.h"
 #include "PortMapFolder.h"
 #include "ProcessTable.h"
+#include "Translate.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
 
 // What a lock file names, for a message: "pid 4242 and /dev/pts/3".
 std::string Named(const TComPortLockState& Lock) {
-  if (!Lock.Record) return "no pid and device";
-  return "pid " + std::to_string(Lock.Record->Pid) + " and " + Lock.Record->Device;
+  if (!Lock.Record) return Tr("no pid and device");
+  return Tr("pid {1} and {2}", {std::to_string(Lock.Record->Pid), Lock.Record->Device});
 }
 
 // Why the link Entry must not be followed: it leads into /dev/pts, where a
@@ -42,21 +43,24 @@ std::string StaleLinkReason(const std::string& Entry) {
   if (!Lock.Exists) return {};
   const std::string LockPath = ComPortLockPath(Entry);
   if (Lock.Error != 0)
-    return "the port map is refused: cannot read " + LockPath + ", the lock file beside " + Entry + ": " +
-           std::strerror(Lock.Error);
+    return Tr("the port map is refused: {1}",
+              {Tr("cannot read {1}, the lock file beside {2}: {3}", {LockPath, Entry, std::strerror(Lock.Error)})});
   const bool Describes = Lock.Record && Lock.Record->Device == *Target;
   if (Lock.Holder) {
     if (Describes && Lock.Record->Pid == *Lock.Holder) return {};
     // A virtual dispenser that has taken the lock and not yet put its own
     // pid and link in place.
-    return Entry + " points to " + *Target + ", but its lock file " + LockPath + " is held by " +
-           ProcessLabel(*Lock.Holder) + " and names " + Named(Lock) +
-           ": the port is being published anew; try again in a moment";
+    return Tr(
+        "{1} points to {2}, but its lock file {3} is held by {4} and names {5}: the port is being published "
+        "anew; try again in a moment",
+        {Entry, *Target, LockPath, ProcessLabel(*Lock.Holder), Named(Lock)});
   }
   if (!Describes) return {};
-  return Entry + " is a stale link of a virtual dispenser that is no longer running: its lock file " + LockPath +
-         " names " + Named(Lock) + ", but no process holds it, and " + *Target +
-         " may now be another program's terminal; start the virtual dispenser again, or remove the link";
+  return Tr(
+      "{1} is a stale link of a virtual dispenser that is no longer running: its lock file {2} names {3}, but "
+      "no process holds it, and {4} may now be another program's terminal; start the virtual dispenser again, "
+      "or remove the link",
+      {Entry, LockPath, Named(Lock), *Target});
 }
 
 }  // namespace
@@ -86,7 +90,10 @@ TComPortRoute ResolveComPort(unsigned PortNumber, const std::string& Directory) 
   if (::lstat(Entry.c_str(), &Status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Fallback;
     // An entry that may be there must not be passed over for the fallback.
-    return {Entry, true, "the port map is refused: cannot look at " + Entry + ": " + std::strerror(errno), {}};
+    return {Entry,
+            true,
+            Tr("the port map is refused: {1}", {Tr("cannot look at {1}: {2}", {Entry, std::strerror(errno)})}),
+            {}};
   }
   const TMapEntryJudgement Judgement = JudgeMapEntry(Entry);
   TComPortRoute Route{Entry, true, Judgement.Refusal, {}};

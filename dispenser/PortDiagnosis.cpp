@@ -14,6 +14,7 @@
 #include "FileFacts.h"
 #include "ProcessTable.h"
 #include "SerialDevice.h"
+#include "Translate.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ bool InGroup(gid_t Group) {
 std::string Tried(const TPortDiagnosis& Diagnosis) {
   if (!Diagnosis.FromMap) return Diagnosis.Path;
   if (const std::optional<std::string> Target = LinkTarget(Diagnosis.Path))
-    return "the map entry " + Diagnosis.Path + " (a link to " + *Target + ")";
-  return "the map entry " + Diagnosis.Path;
+    return Tr("the map entry {1} (a link to {2})", {Diagnosis.Path, *Target});
+  return Tr("the map entry {1}", {Diagnosis.Path});
 }
 
 void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
@@ -41,48 +42,54 @@ void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
   Diagnosis.Error = Error;
   const std::string Port = PortName(Diagnosis.PortNumber);
   if (Diagnosis.FromMap) {
-    Diagnosis.Reason = Port + " leads to no device: " + Tried(Diagnosis) +
-                       " does not exist; plug the device in, or point the link at the right device";
+    Diagnosis.Reason =
+        Tr("{1} leads to no device: {2} does not exist; plug the device in, or point the link at the right device",
+           {Port, Tried(Diagnosis)});
     return;
   }
   const std::string Directory = ComPortMapDirectory();
-  const std::string Remedy = Directory.empty()
-                                 ? "; set HOME so that the port map can be used"
-                                 : "; map it to a device with: mkdir -p " + Directory + " && ln -s /dev/ttyUSB0 " +
-                                       ComPortMapEntry(Directory, Diagnosis.PortNumber);
+  // The command is the same in every language.
+  const std::string Remedy =
+      Directory.empty() ? Tr("; set HOME so that the port map can be used")
+                        : Tr("; map it to a device with: {1}", {"mkdir -p " + Directory + " && ln -s /dev/ttyUSB0 " +
+                                                                ComPortMapEntry(Directory, Diagnosis.PortNumber)});
   if (Error == ENOENT)
-    Diagnosis.Reason = Port + " is not in the port map and " + Diagnosis.Path + " does not exist" + Remedy;
+    Diagnosis.Reason = Tr("{1} is not in the port map and {2} does not exist{3}", {Port, Diagnosis.Path, Remedy});
   else
-    Diagnosis.Reason = Port + " is not in the port map and no serial port answers behind " + Diagnosis.Path + Remedy;
+    Diagnosis.Reason =
+        Tr("{1} is not in the port map and no serial port answers behind {2}{3}", {Port, Diagnosis.Path, Remedy});
 }
 
 void SetNotASerialDevice(TPortDiagnosis& Diagnosis, const std::string& What) {
   Diagnosis.Problem = TPortProblem::NotASerialDevice;
   Diagnosis.Reason =
-      PortName(Diagnosis.PortNumber) + " leads through " + Tried(Diagnosis) + " to " + What + ", not a serial device";
+      Tr("{1} leads through {2} to {3}, not a serial device", {PortName(Diagnosis.PortNumber), Tried(Diagnosis), What});
 }
 
 void SetPermissionDenied(TPortDiagnosis& Diagnosis) {
   Diagnosis.Problem = TPortProblem::PermissionDenied;
   const std::string Device = Diagnosis.Device.empty() ? Diagnosis.Path : Diagnosis.Device;
-  std::string Reason = "this user may not open " + Device;
   struct stat Status {};
-  if (::stat(Device.c_str(), &Status) == 0) {
-    const bool GroupMayUse = (Status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-    if (GroupMayUse && !InGroup(Status.st_gid)) {
-      const std::string Group = GroupName(Status.st_gid);
-      Reason += "; join its group " + Group + " with: sudo usermod -aG " + Group + " \"$USER\", then log in again";
-    } else {
-      Reason += " (owner " + UserName(Status.st_uid) + ", group " + GroupName(Status.st_gid) + ", mode " +
-                OctalMode(Status.st_mode) + "); ask its owner or an administrator for access";
-    }
+  if (::stat(Device.c_str(), &Status) != 0) {
+    Diagnosis.Reason = Tr("this user may not open {1}", {Device});
+    return;
   }
-  Diagnosis.Reason = Reason;
+  const bool GroupMayUse = (Status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  if (GroupMayUse && !InGroup(Status.st_gid))
+    Diagnosis.Reason =
+        Tr("this user may not open {1}; join its group {2} with: sudo usermod -aG {2} \"$USER\", then "
+           "log in again",
+           {Device, GroupName(Status.st_gid)});
+  else
+    Diagnosis.Reason =
+        Tr("this user may not open {1} (owner {2}, group {3}, mode {4}); ask its owner or an "
+           "administrator for access",
+           {Device, UserName(Status.st_uid), GroupName(Status.st_gid), OctalMode(Status.st_mode)});
 }
 
 void SetBusy(TPortDiagnosis& Diagnosis) {
   Diagnosis.Problem = TPortProblem::Busy;
-  std::string KeptBy;  // how the holder keeps it, when by a lock file
+  std::string LockFile;  // the lock file by which the holder keeps it, if it does
   struct stat Status {};
   if (::stat(Diagnosis.Device.c_str(), &Status) == 0) {
     // The lock names its holder exactly, and so does a lock file in
@@ -91,22 +98,26 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
     std::optional<pid_t> Holder = FlockHolder(Status.st_dev, Status.st_ino);
     if (!Holder) {
       Holder = DeviceLockFileHolder(Diagnosis.Device);
-      if (Holder) KeptBy = ", by its lock file " + DeviceLockFilePath(DeviceLockFolder(), Diagnosis.Device);
+      if (Holder) LockFile = DeviceLockFilePath(DeviceLockFolder(), Diagnosis.Device);
     }
     if (!Holder) Holder = ProcessWithDeviceOpen(Status.st_rdev);
     if (Holder) Diagnosis.Holder = ProcessLabel(*Holder);
   }
-  if (!Diagnosis.Holder.empty())
-    Diagnosis.Reason = Diagnosis.Device + " is in use by " + Diagnosis.Holder + KeptBy + "; close the port there first";
+  if (!Diagnosis.Holder.empty() && !LockFile.empty())
+    Diagnosis.Reason = Tr("{1} is in use by {2}, by its lock file {3}; close the port there first",
+                          {Diagnosis.Device, Diagnosis.Holder, LockFile});
+  else if (!Diagnosis.Holder.empty())
+    Diagnosis.Reason = Tr("{1} is in use by {2}; close the port there first", {Diagnosis.Device, Diagnosis.Holder});
   else if (Diagnosis.Error == EBUSY)
     // Exclusive use without a lock: a program of another user, whose
     // descriptors /proc does not show, or one that ended without closing
     // the port while the far end of its pseudo-terminal stays open.
-    Diagnosis.Reason = Diagnosis.Device +
-                       " is taken for exclusive use, but by no program this user can see; a program of another "
-                       "user holds it, or one that ended without closing it";
+    Diagnosis.Reason =
+        Tr("{1} is taken for exclusive use, but by no program this user can see; a program of another "
+           "user holds it, or one that ended without closing it",
+           {Diagnosis.Device});
   else
-    Diagnosis.Reason = Diagnosis.Device + " is in use by another program; close the port there first";
+    Diagnosis.Reason = Tr("{1} is in use by another program; close the port there first", {Diagnosis.Device});
 }
 
 // Where Route, port PortNumber's, leads, without opening it.
@@ -133,15 +144,15 @@ TPortDiagnosis Describe(unsigned PortNumber, const TComPortRoute& Route) {
       Diagnosis.Problem = TPortProblem::Other;
     Diagnosis.Error = Error;
     if (Diagnosis.Problem == TPortProblem::Other)
-      Diagnosis.Reason = "cannot look at " + Route.Path + ": " + std::strerror(Error);
+      Diagnosis.Reason = Tr("cannot look at {1}: {2}", {Route.Path, std::strerror(Error)});
     return Diagnosis;
   }
   if (S_ISREG(Status.st_mode))
-    SetNotASerialDevice(Diagnosis, Diagnosis.Device + ", a regular file");
+    SetNotASerialDevice(Diagnosis, Tr("{1}, a regular file", {Diagnosis.Device}));
   else if (S_ISDIR(Status.st_mode))
-    SetNotASerialDevice(Diagnosis, Diagnosis.Device + ", a folder");
+    SetNotASerialDevice(Diagnosis, Tr("{1}, a folder", {Diagnosis.Device}));
   else if (!S_ISCHR(Status.st_mode))
-    SetNotASerialDevice(Diagnosis, Diagnosis.Device + ", which is no character device");
+    SetNotASerialDevice(Diagnosis, Tr("{1}, which is no character device", {Diagnosis.Device}));
   return Diagnosis;
 }
 
@@ -161,10 +172,10 @@ void Explain(TPortDiagnosis& Diagnosis, const TOpenError& Failure) {
   } else if (Error == EBUSY || Error == EWOULDBLOCK) {
     SetBusy(Diagnosis);
   } else if (Error == ENOTTY || Error == EISDIR || Error == EINVAL) {
-    SetNotASerialDevice(Diagnosis, Diagnosis.Device + ", which is not a terminal");
+    SetNotASerialDevice(Diagnosis, Tr("{1}, which is not a terminal", {Diagnosis.Device}));
   } else {
     Diagnosis.Problem = TPortProblem::Other;
-    Diagnosis.Reason = Diagnosis.Device + " cannot be opened: " + std::strerror(Error);
+    Diagnosis.Reason = Tr("{1} cannot be opened: {2}", {Diagnosis.Device, std::strerror(Error)});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "PortDiagnosis.h"
+#include "Translate.h"
 #include "WindowsSerialService.h"
 #include "WindowsText.h"
 
@@ -21,7 +22,7 @@ std::string SystemMessage(DWORD Error) {
   LocalFree(Text);
   while (!Message.empty() && (Message.back() == L'\n' || Message.back() == L'\r' || Message.back() == L'.'))
     Message.pop_back();
-  return Message.empty() ? "system error " + std::to_string(Error) : Narrow(Message);
+  return Message.empty() ? Tr("system error {1}", {std::to_string(Error)}) : Narrow(Message);
 }
 
 void Fail(TPortDiagnosis& Diagnosis, TPortProblem Problem, DWORD Error, std::string Reason) {
@@ -32,8 +33,8 @@ void Fail(TPortDiagnosis& Diagnosis, TPortProblem Problem, DWORD Error, std::str
 
 void NoSuchPort(TPortDiagnosis& Diagnosis, DWORD Error) {
   Fail(Diagnosis, TPortProblem::NoSuchDevice, Error,
-       PortName(Diagnosis.PortNumber) +
-           " does not exist on this machine; plug the adapter in and look up its number in Device Manager");
+       Tr("{1} does not exist on this machine; plug the adapter in and look up its number in Device Manager",
+          {PortName(Diagnosis.PortNumber)}));
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ TPortDiagnosis DiagnosePort(unsigned PortNumber) {
   if (!GetCommState(Port, &Settings)) {
     const DWORD Error = GetLastError();
     Fail(Diagnosis, TPortProblem::NotASerialDevice, Error,
-         PortName(PortNumber) + " opens but is no serial port: " + SystemMessage(Error));
+         Tr("{1} opens but is no serial port: {2}", {PortName(PortNumber), SystemMessage(Error)}));
   }
   CloseHandle(Port);
   return Diagnosis;
@@ -83,9 +84,10 @@ TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure
     // A port held by another program refuses every further open.
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-      Fail(Diagnosis, TPortProblem::Busy, Error, Port + " is in use by another program; close the port there first");
+      Fail(Diagnosis, TPortProblem::Busy, Error,
+           Tr("{1} is in use by another program; close the port there first", {Port}));
       break;
-    default: Fail(Diagnosis, TPortProblem::Other, Error, Port + " cannot be opened: " + SystemMessage(Error));
+    default: Fail(Diagnosis, TPortProblem::Other, Error, Tr("{1} cannot be opened: {2}", {Port, SystemMessage(Error)}));
   }
   return Diagnosis;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PrivatePath.h"
+#include "Translate.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 
 std::string Refusal(const TPathDoubt& Doubt) {
   if (!Doubt) return {};
-  return "the port map is refused: " + Doubt.Clause +
-         (Doubt.Kind == TPathDoubt::TKind::Foreign ? ", so another user decides where its ports lead" : "");
+  if (Doubt.Kind == TPathDoubt::TKind::Foreign)
+    return Tr("the port map is refused: {1}, so another user decides where its ports lead", {Doubt.Clause});
+  return Tr("the port map is refused: {1}", {Doubt.Clause});
 }
 
 }  // namespace
@@ -33,9 +35,9 @@ std::string MakePortMapFolder(const std::string& Directory) {
     // The mode is set again after mkdir: the umask may have taken bits away
     // that the owner needs, and must not have left any for others.
     if (::mkdir(Folder->c_str(), 0700) != 0 && errno != EEXIST)
-      return "cannot make the port map folder " + Folder->string() + ": " + std::strerror(errno);
+      return Tr("cannot make the port map folder {1}: {2}", {Folder->string(), std::strerror(errno)});
     if (::chmod(Folder->c_str(), 0700) != 0)
-      return "cannot make the port map folder " + Folder->string() + " private: " + std::strerror(errno);
+      return Tr("cannot make the port map folder {1} private: {2}", {Folder->string(), std::strerror(errno)});
   }
   return {};
 }
@@ -48,7 +50,7 @@ std::string UnsafeMapEntryReason(const std::string& Entry) {
   struct stat Status {};
   if (::lstat(Entry.c_str(), &Status) != 0) return {};
   // A link cannot be changed in place, only replaced through its folder.
-  return Refusal(DoubtAbout("the entry", Entry, Status, !S_ISLNK(Status.st_mode)));
+  return Refusal(DoubtAbout(TPathPart::Entry, Entry, Status, !S_ISLNK(Status.st_mode)));
 }
 
 TMapEntryJudgement JudgeMapEntry(const std::string& Entry) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "FileFacts.h"
+#include "Translate.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool OthersMayWrite(const struct stat& Status) { return (Status.st_mode & (S_IWG
 bool Sticky(const struct stat& Status) { return (Status.st_mode & S_ISVTX) != 0; }
 
 TPathDoubt CannotLook(const std::string& Path, int Error) {
-  return {TPathDoubt::TKind::CannotLook, "cannot look at " + Path + ": " + std::strerror(Error)};
+  return {TPathDoubt::TKind::CannotLook, Tr("cannot look at {1}: {2}", {Path, std::strerror(Error)})};
 }
 
 // The names of Path in order, "." and empty ones left out.
@@ -34,21 +35,40 @@ std::deque<std::string> NamesOf(const fs::path& Path) {
   return Names;
 }
 
+// The sentences of a doubt about each part, whole so that a translation can
+// decline the part's name: {1} the path, {2} its owner or its mode. A link
+// has no mode of its own to doubt (it is always 777).
+struct TPartTexts {
+  const char* Foreign;
+  const char* OthersMayWrite;
+};
+
+TPartTexts TextsOf(TPathPart Part) {
+  switch (Part) {
+    case TPathPart::Folder:
+      return {TrLater("the folder {1} belongs to {2}"),
+              TrLater("other users may change the folder {1} (mode {2}); make it yours alone with: chmod go-w {1}")};
+    case TPathPart::Link: return {TrLater("the link {1} belongs to {2}"), nullptr};
+    case TPathPart::Entry:
+      return {TrLater("the entry {1} belongs to {2}"),
+              TrLater("other users may change the entry {1} (mode {2}); make it yours alone with: chmod go-w {1}")};
+  }
+  return {};
+}
+
 // A folder the walk enters: anyone who may write it may swap its entries,
 // unless the sticky bit keeps them to their own.
 TPathDoubt DoubtAboutFolder(const std::string& Path, const struct stat& Status) {
-  return DoubtAbout("the folder", Path, Status, !Sticky(Status));
+  return DoubtAbout(TPathPart::Folder, Path, Status, !Sticky(Status));
 }
 
 }  // namespace
 
-TPathDoubt DoubtAbout(const std::string& What, const std::string& Path, const struct stat& Status, bool CheckMode) {
-  if (!OwnedByUs(Status))
-    return {TPathDoubt::TKind::Foreign, What + " " + Path + " belongs to " + UserName(Status.st_uid)};
-  if (CheckMode && OthersMayWrite(Status))
-    return {TPathDoubt::TKind::OthersMayWrite, "other users may change " + What + " " + Path + " (mode " +
-                                                   OctalMode(Status.st_mode) +
-                                                   "); make it yours alone with: chmod go-w " + Path};
+TPathDoubt DoubtAbout(TPathPart Part, const std::string& Path, const struct stat& Status, bool CheckMode) {
+  const TPartTexts Texts = TextsOf(Part);
+  if (!OwnedByUs(Status)) return {TPathDoubt::TKind::Foreign, Tr(Texts.Foreign, {Path, UserName(Status.st_uid)})};
+  if (CheckMode && Texts.OthersMayWrite && OthersMayWrite(Status))
+    return {TPathDoubt::TKind::OthersMayWrite, Tr(Texts.OthersMayWrite, {Path, OctalMode(Status.st_mode)})};
   return {};
 }
 
@@ -57,7 +77,10 @@ TPathWalk WalkPrivatePath(const std::string& Path) {
   if (Given.is_relative()) {
     std::error_code Error;
     const fs::path Working = fs::current_path(Error);
-    if (Error) return {CannotLook("the working folder", Error.value()), std::nullopt};
+    if (Error)
+      return {
+          {TPathDoubt::TKind::CannotLook, Tr("cannot look at the working folder: {1}", {std::strerror(Error.value())})},
+          std::nullopt};
     Given = Working / Given;
   }
   fs::path Current("/");
@@ -82,7 +105,7 @@ TPathWalk WalkPrivatePath(const std::string& Path) {
     }
     if (S_ISLNK(Status.st_mode)) {
       // Its owner may point it elsewhere, even in a sticky folder.
-      if (TPathDoubt Doubt = DoubtAbout("the link", Next.string(), Status, false)) return {Doubt, std::nullopt};
+      if (TPathDoubt Doubt = DoubtAbout(TPathPart::Link, Next.string(), Status, false)) return {Doubt, std::nullopt};
       const std::optional<std::string> Target = LinkTarget(Next.string());
       if (!Target) return {CannotLook(Next.string(), errno), std::nullopt};
       if (++Links > kMaxLinks) return {CannotLook(Next.string(), ELOOP), std::nullopt};

@@ -20,10 +20,13 @@ struct TPathDoubt {
   explicit operator bool() const { return Kind != TKind::None; }
 };
 
-// The doubt about the thing at Path, called What ("the folder", "the
-// entry"), found with lstat as Status: it belongs to a user other than this
-// one or root, or (when CheckMode) its group or others may write it.
-TPathDoubt DoubtAbout(const std::string& What, const std::string& Path, const struct stat& Status, bool CheckMode);
+// What the thing a doubt is about is to the path: each has its own sentences.
+enum class TPathPart { Folder, Link, Entry };
+
+// The doubt about the Part at Path, found with lstat as Status: it belongs
+// to a user other than this one or root, or (when CheckMode, and for a
+// folder or an entry) its group or others may write it.
+TPathDoubt DoubtAbout(TPathPart Part, const std::string& Path, const struct stat& Status, bool CheckMode);
 
 // What walking a path found.
 struct TPathWalk {

@@ -12,6 +12,7 @@
 
 #include "FileFacts.h"
 #include "ProcessTable.h"
+#include "Translate.h"
 
 namespace {
 
@@ -27,14 +28,13 @@ std::string RefusalOf(int Descriptor, const std::string& Path) {
   const std::string Canonical = CanonicalPath(Path);
   const std::string& Device = Canonical.empty() ? Path : Canonical;
   if (Status.st_rdev == kMultiplexer)
-    return Device + " is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port";
-  if (Status.st_rdev == kOwnTerminal)
-    return Device + " is the controlling terminal of " + ProcessLabel(::getpid()) +
-           ", a login session's terminal, not a port";
-  if (const std::optional<pid_t> Session = ProcessControlledBy(Status.st_rdev))
-    return Device + " is the controlling terminal of " + ProcessLabel(*Session) +
-           ", a login session's terminal, not a port";
-  return {};
+    return Tr("{1} is the pseudo-terminal multiplexer, which makes a new terminal on every open, not a port", {Device});
+  // /dev/tty is the opener's own session's terminal.
+  const std::optional<pid_t> Session =
+      Status.st_rdev == kOwnTerminal ? std::optional<pid_t>(::getpid()) : ProcessControlledBy(Status.st_rdev);
+  if (!Session) return {};
+  return Tr("{1} is the controlling terminal of {2}, a login session's terminal, not a port",
+            {Device, ProcessLabel(*Session)});
 }
 
 bool IsJudged(int Descriptor, const std::optional<TFileIdentity>& Judged) {
@@ -70,9 +70,9 @@ TSerialDevice TSerialDevice::OpenDevice(const std::string& Path, const std::opti
   // The path is looked up once more by the open: what it led to when it was
   // judged is the only device that may be used.
   if (Judged && !IsJudged(Device.FDescriptor, *Judged))
-    return Failed(0, Path +
-                         " changed while it was opened: it leads to another device than the one checked, so it "
-                         "is not used; open the port again");
+    return Failed(0, Tr("{1} changed while it was opened: it leads to another device than the one checked, so it "
+                        "is not used; open the port again",
+                        {Path}));
   if (!::isatty(Device.FDescriptor)) return Failed(errno);
   // Checked on the open descriptor, so the answer is about the device held.
   if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty()) return Failed(0, std::move(Refusal));

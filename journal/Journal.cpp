@@ -37,7 +37,7 @@ std::tm LocalTime(std::time_t Seconds) {
 std::string Message(int Error) { return std::error_code(Error, std::generic_category()).message(); }
 
 std::string CannotMake(const std::filesystem::path& Folder, int Error) {
-  return "cannot make a journal in " + Folder.string() + ": " + Message(Error);
+  return Tr("cannot make a journal in {1}: {2}", {Folder.string(), Message(Error)});
 }
 
 std::string Format(const char* Pattern, const std::tm& Parts) {
@@ -60,7 +60,7 @@ void MakeFolders(const std::filesystem::path& Folder) {
 std::string RefusalOf([[maybe_unused]] const std::filesystem::path& Folder) {
 #ifndef _WIN32
   if (const TPathDoubt Doubt = WalkPrivatePath(Folder.string()).Doubt)
-    return "the journal folder " + Folder.string() + " is refused: " + Doubt.Clause;
+    return Tr("the journal folder {1} is refused: {2}", {Folder.string(), Doubt.Clause});
 #endif
   return {};
 }
@@ -103,7 +103,7 @@ TJournal::TJournal(std::filesystem::path Folder, std::string Program, TStopHandl
   std::unique_lock Lock(FLock);
   // A relative folder would put the journal wherever the program was started.
   if (!FFolder.is_absolute()) {
-    Stop(Lock, "no folder for the journal: neither XDG_STATE_HOME nor HOME names one");
+    Stop(Lock, Tr("no folder for the journal: neither XDG_STATE_HOME nor HOME names one"));
     return;
   }
   // Judged before anything is made or written in it.
@@ -114,7 +114,7 @@ TJournal::TJournal(std::filesystem::path Folder, std::string Program, TStopHandl
   try {
     MakeFolders(FFolder);
   } catch (const std::filesystem::filesystem_error& Error) {
-    Stop(Lock, "cannot make the journal folder " + FFolder.string() + ": " + Error.code().message());
+    Stop(Lock, Tr("cannot make the journal folder {1}: {2}", {FFolder.string(), Error.code().message()}));
     return;
   }
 #ifndef _WIN32
@@ -207,7 +207,7 @@ bool TJournal::Put(std::unique_lock<std::mutex>& Lock, const std::string& Line) 
     // A line cut short could show a wrong figure ("Withdraw:1" of 12):
     // the journal keeps whole lines only.
     if (Done > 0) CutTo(FFile, FSize);
-    Stop(Lock, "cannot write " + FPath.string() + ": " + Message(Error));
+    Stop(Lock, Tr("cannot write {1}: {2}", {FPath.string(), Message(Error)}));
     return false;
   }
   FSize += static_cast<long long>(Line.size());

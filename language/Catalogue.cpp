@@ -40,8 +40,13 @@ TCatalogue::TCatalogue(std::string_view Text) {
   TField Field = TField::None;
   std::string Id, Str;
   bool Broken = false;
+  std::size_t IdLine = 0;
+  // A second entry for the same text is reported, not taken: which of two
+  // translations wins must not depend on the order the files are joined in.
   const auto Finish = [&] {
-    if (Field == TField::Str && !Broken && !Id.empty()) FEntries.insert_or_assign(Id, Str);
+    if (Field == TField::Str && !Broken && !Id.empty() && !FEntries.emplace(Id, Str).second) {
+      FProblems.push_back("line " + std::to_string(IdLine) + ": a second entry for \"" + Id + "\"");
+    }
     Field = TField::None;
     Id.clear();
     Str.clear();
@@ -60,6 +65,7 @@ TCatalogue::TCatalogue(std::string_view Text) {
     if (Line.starts_with("msgid ")) {
       Finish();
       Field = TField::Id;
+      IdLine = LineNumber;
       Quoted = Trimmed(Line.substr(6));
     } else if (Line.starts_with("msgstr ")) {
       if (Field != TField::Id) {

@@ -16,7 +16,8 @@
 class TCatalogue {
  public:
   // Reads Text; a line it cannot read is kept in Problems ("line 12: ...")
-  // and the entry it belongs to is left out.
+  // and the entry it belongs to is left out, as is a second entry for a text
+  // already entered.
   explicit TCatalogue(std::string_view Text);
 
   // The translation of English, or null when there is none (or it is empty).

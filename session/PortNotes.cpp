@@ -1,13 +1,16 @@
 #include "PortNotes.h"
 
+#include "Translate.h"
+
 namespace {
 
+// "Init" is the command's own word, kept as the log shows it.
 std::string InitOf(unsigned PortNumber) { return "Init COM" + std::to_string(PortNumber) + ": "; }
 
 // "/home/op/.config/tovrin-kesmar/ports/com2 -> /dev/pts/5", "/dev/ttyS1",
 // or the path and "leads nowhere".
 std::string Route(const TPortDiagnosis& Port) {
-  if (Port.Device.empty()) return Port.Path + " (leads nowhere)";
+  if (Port.Device.empty()) return Tr("{1} (leads nowhere)", {Port.Path});
   if (Port.Device == Port.Path) return Port.Path;
   return Port.Path + " -> " + Port.Device;
 }
@@ -18,10 +21,11 @@ void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Wher
               const std::string& Why) {
   // There is no port 0 and no device to name: the driver refused the number.
   if (PortNumber == 0) {
-    Journal.Note(InitOf(PortNumber) + "no port number given, nothing opened");
+    Journal.Note(InitOf(PortNumber) + Tr("no port number given, nothing opened"));
     return;
   }
-  Journal.Note(InitOf(PortNumber) + Route(Where) + (Opened ? ", opened" : ", not opened: " + Why));
+  Journal.Note(InitOf(PortNumber) +
+               (Opened ? Tr("{1}, opened", {Route(Where)}) : Tr("{1}, not opened: {2}", {Route(Where), Why})));
 }
 
 void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where) {
@@ -30,5 +34,5 @@ void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Whe
 }
 
 void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {
-  Journal.Note("COM" + std::to_string(PortNumber) + ": the device is gone (" + Why + "), the port is closed");
+  Journal.Note(Tr("{1}: the device is gone ({2}), the port is closed", {"COM" + std::to_string(PortNumber), Why}));
 }

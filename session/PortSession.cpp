@@ -5,6 +5,7 @@
 #include "PortDiagnosis.h"
 #include "PortNotes.h"
 #include "SessionTexts.h"
+#include "Translate.h"
 
 TPortSession::TPortSession(unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine)
     : FOwnedDriver(std::make_unique<TDispenser>()),
@@ -121,7 +122,7 @@ std::string TPortSession::OpenedDevice() const {
 }
 
 std::string TPortSession::WhyGone(bool AskDriver) {
-  if (AskDriver && FDriver.DeviceGone()) return "the port hung up";
+  if (AskDriver && FDriver.DeviceGone()) return Tr("the port hung up");
   // Where the system names the device behind the port: its number no longer
   // leads to the device that was opened (the adapter's node went with it).
   // Looked up by name alone, so also while the driver works the port.
@@ -129,7 +130,7 @@ std::string TPortSession::WhyGone(bool AskDriver) {
   if (Opened.empty()) return {};
   const unsigned Port = this->Port();
   if (DescribePort(Port).Device == Opened) return {};
-  return "COM" + std::to_string(Port) + " no longer leads to " + Opened;
+  return Tr("{1} no longer leads to {2}", {"COM" + std::to_string(Port), Opened});
 }
 
 void TPortSession::CloseGone(const std::string& Why) {

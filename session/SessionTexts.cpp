@@ -2,38 +2,39 @@
 
 #include <cmath>
 
+#include "Translate.h"
+
 namespace {
 
 std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
 
-std::string OfText(const char* What, const TWaitReport& Report) {
-  return std::string(What) + " " + std::to_string(Report.Number) + " of " + std::to_string(Report.Of);
-}
-
 }  // namespace
 
 std::string StepText(const TWaitReport& Report) {
+  const std::string Number = std::to_string(Report.Number);
+  const std::string Of = std::to_string(Report.Of);
   switch (Report.Step) {
-    case TDriverStep::OpeningPort: return "opening the port";
-    case TDriverStep::ReadingPort: return "reading what waits on the port";
-    case TDriverStep::SendingCommand: return "sending the command, " + OfText("send", Report);
-    case TDriverStep::AwaitingAnswer: return "waiting for the answer to " + OfText("send", Report);
+    case TDriverStep::OpeningPort: return Tr("opening the port");
+    case TDriverStep::ReadingPort: return Tr("reading what waits on the port");
+    case TDriverStep::SendingCommand: return Tr("sending the command, send {1} of {2}", {Number, Of});
+    case TDriverStep::AwaitingAnswer: return Tr("waiting for the answer to send {1} of {2}", {Number, Of});
     case TDriverStep::AwaitingReply:
       // Rounded up: "1 s left" until the deadline, never "0 s left" while waiting.
-      return "waiting for the reply, " + OfText("attempt", Report) + ", " +
-             std::to_string(static_cast<long>(std::ceil(Report.SecondsLeft))) + " s left";
-    case TDriverStep::SendingAck: return "reply received, confirming it";
-    case TDriverStep::SendingNak: return "reply damaged, asking for it again";
+      return Tr("waiting for the reply, attempt {1} of {2}, {3} s left",
+                {Number, Of, std::to_string(static_cast<long>(std::ceil(Report.SecondsLeft)))});
+    case TDriverStep::SendingAck: return Tr("reply received, confirming it");
+    case TDriverStep::SendingNak: return Tr("reply damaged, asking for it again");
   }
   return {};
 }
 
 std::string OpenFailureText(unsigned PortNumber, TOpenFailure::TStep Step, const TPortDiagnosis& Diagnosis) {
-  if (PortNumber == 0 || Step == TOpenFailure::TStep::NoPortNumber) return "0 is no COM port number";
+  if (PortNumber == 0 || Step == TOpenFailure::TStep::NoPortNumber) return Tr("0 is no COM port number");
   if (!Diagnosis.Reason.empty()) return Diagnosis.Reason;
-  const std::string Where = Diagnosis.Device.empty() ? "" : " (" + Diagnosis.Device + ")";
+  // "COM2 (/dev/pts/3)", or the name alone where the system names no device.
+  const std::string Port = PortName(PortNumber) + (Diagnosis.Device.empty() ? "" : " (" + Diagnosis.Device + ")");
   // A line inside the program (a virtual dispenser) refuses without a system error.
-  if (Step == TOpenFailure::TStep::Open) return PortName(PortNumber) + Where + " did not open, and no reason was given";
+  if (Step == TOpenFailure::TStep::Open) return Tr("{1} did not open, and no reason was given", {Port});
   // The system opened it: what failed was setting the line up, and the log says which step.
-  return PortName(PortNumber) + Where + " opened but could not be set up as a serial line; the log names the step";
+  return Tr("{1} opened but could not be set up as a serial line; the log names the step", {Port});
 }

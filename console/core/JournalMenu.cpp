@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "LineEnd.h"
+#include "Translate.h"
 #include "WholeFile.h"
 
 namespace {
@@ -33,6 +34,6 @@ void SaveLog(const std::filesystem::path& Path, const std::string& Shown) {
   try {
     WriteWholeFile(Path, SavedLogText(Shown));
   } catch (const std::system_error& Error) {
-    throw std::runtime_error("Не удалось сохранить журнал в " + Utf8(Path) + ": " + Error.code().message());
+    throw std::runtime_error(Tr("Could not save the log to {1}: {2}", {Utf8(Path), Error.code().message()}));
   }
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The "Журнал" menu, apart from any window library: the save dialog's title
-// and proposed file, what a saved log holds, and the save itself.
+// and proposed file, the folder box's title, what a saved log holds, and the
+// save itself. The titles are shown in the language in use (Tr).
 #include <filesystem>
 #include <string>
 
-inline constexpr const char* kSaveLogTitle = "Сохранить журнал как";
+#include "Translate.h"
+
+inline constexpr const char* kSaveLogTitle = TrLater("Save the log as");
+// The box that shows the journal's folder where no program opens it.
+inline constexpr const char* kJournalFolderTitle = TrLater("Journal folder");
 // Proposed in the operator's home folder.
 inline constexpr const char* kSavedLogName = "kesmar-log.txt";
 
@@ -15,5 +20,5 @@ std::string SavedLogText(const std::string& Shown);
 
 // Saves the log the window shows to Path, whole or not at all: a failed save
 // leaves an existing file as it was. Throws std::runtime_error with the
-// sentence the error box shows.
+// sentence the error box shows, in the language in use.
 void SaveLog(const std::filesystem::path& Path, const std::string& Shown);

@@ -14,6 +14,7 @@
 #include "LogLine.h"
 #include "StatusLine.h"
 #include "StopQuestion.h"
+#include "Translate.h"
 #include "Win32ErrorBox.h"
 #include "Win32Resources.h"
 #include "WindowsText.h"
@@ -243,7 +244,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_NOTIFY: {
       // A click on the status line shows its whole text.
       const NMHDR* Note = reinterpret_cast<const NMHDR*>(LParam);
-      if (Note->idFrom == IdStatusLine && Note->code == NM_CLICK) ShowText(L"Status", FStatusText);
+      if (Note->idFrom == IdStatusLine && Note->code == NM_CLICK) ShowText(Widen(Tr("Status")), FStatusText);
       return 0;
     }
     case WM_GETMINMAXINFO:
@@ -334,8 +335,7 @@ void TForm1::Invoke(THandler Handler) {
 }
 
 void TForm1::AskToAbandon() {
-  const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-  const std::wstring Text = Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
+  const std::wstring Text = Widen(StopQuestionText());
   const int Answer =
       MessageBoxW(FWindow, Text.c_str(), ApplicationTitle().c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   // The command may have ended while the question was open; the stop then
@@ -432,11 +432,11 @@ void TForm1::OpenJournalFolderClick() {
   // journal is; Ctrl+C copies a message box's text.
   const INT_PTR Opened =
       reinterpret_cast<INT_PTR>(ShellExecuteW(FWindow, L"open", FJournal->Folder().c_str(), nullptr, nullptr, SW_SHOW));
-  if (Opened <= 32) ShowText(L"Папка журнала", FJournal->Folder().wstring());
+  if (Opened <= 32) ShowText(Widen(Tr(kJournalFolderTitle)), FJournal->Folder().wstring());
 }
 
-void TForm1::ShowText(const wchar_t* Title, const std::wstring& Text) {
-  MessageBoxW(FWindow, Text.c_str(), Title, MB_OK | MB_ICONINFORMATION);
+void TForm1::ShowText(const std::wstring& Title, const std::wstring& Text) {
+  MessageBoxW(FWindow, Text.c_str(), Title.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TForm1::SaveLogAsClick() {
@@ -445,14 +445,16 @@ void TForm1::SaveLogAsClick() {
   if (const wchar_t* Home = _wgetenv(L"USERPROFILE"); Home != nullptr && *Home != L'\0')
     File = (std::filesystem::path(Home) / File).wstring();
   File.resize(32768);  // the longest path Windows allows
-  const std::wstring Title = Widen(kSaveLogTitle);
+  const std::wstring Title = Widen(Tr(kSaveLogTitle));
+  // The name and its pattern, each ended by a null; c_str() adds the list's last.
+  const std::wstring Filter = Widen(Tr("All files (*.*)")) + L'\0' + L"*.*" + L'\0';
   OPENFILENAMEW Dialog{};
   Dialog.lStructSize = sizeof(Dialog);
   Dialog.hwndOwner = FWindow;
   Dialog.lpstrFile = File.data();
   Dialog.nMaxFile = static_cast<DWORD>(File.size());
   Dialog.lpstrTitle = Title.c_str();
-  Dialog.lpstrFilter = L"All files (*.*)\0*.*\0";
+  Dialog.lpstrFilter = Filter.c_str();
   // The save itself says why when the folder is missing or refuses it.
   Dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   if (!GetSaveFileNameW(&Dialog)) return;  // the operator changed their mind

@@ -70,7 +70,7 @@ class TForm1 final : private TFormView {
   void ShowLogLines();
   void ShowStatusText();
   // A message box with Text, which Ctrl+C copies.
-  void ShowText(const wchar_t* Title, const std::wstring& Text);
+  void ShowText(const std::wstring& Title, const std::wstring& Text);
   HWND Control(TControlId Id) const { return GetDlgItem(FWindow, Id); }
 
   // TFormView

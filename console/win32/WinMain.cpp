@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "ConsoleOptions.h"
+#include "Language.h"
 #include "Win32Form.h"
 #include "Win32OptionAnswer.h"
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show) {
+  UseLanguage(UserLanguage());
   if (const auto Answer = OptionAnswer(ProgramArguments(), kWin32WindowHelp)) {
     SayAnswer(*Answer);
     return 0;

@@ -12,14 +12,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
-#include "StopQuestion.h"
+#include "Language.h"
 #include "WindowBench.h"
 
 namespace {
@@ -103,25 +102,6 @@ class TQuestionAnswerer : public QObject {
   QTimer FPoll;
 };
 
-// A variable of the environment set for as long as it lives.
-class TScopedVariable {
- public:
-  TScopedVariable(const char* Name, const char* Value) : FName(Name) {
-    if (const char* Old = std::getenv(Name)) FOld = Old;
-    ::setenv(Name, Value, 1);
-  }
-  ~TScopedVariable() {
-    if (FOld.empty())
-      ::unsetenv(FName);
-    else
-      ::setenv(FName, FOld.c_str(), 1);
-  }
-
- private:
-  const char* FName;
-  std::string FOld;
-};
-
 }  // namespace
 
 class TConsoleDeviceGoneTest : public TWindowBench {
@@ -129,7 +109,10 @@ class TConsoleDeviceGoneTest : public TWindowBench {
 
  private slots:
   void init() { StartBench(); }
-  void cleanup() { StopBench(); }
+  void cleanup() {
+    StopBench();
+    UseLanguage(TLanguage::English);
+  }
 
   void DeviceGoneDuringACommandClosesThePortAndInitOpensItAgain();
   void CloseBoxDuringACommandAsksAndAbandonsOnlyOnYes();
@@ -197,7 +180,7 @@ void TConsoleDeviceGoneTest::DeviceGoneDuringACommandClosesThePortAndInitOpensIt
 }
 
 void TConsoleDeviceGoneTest::CloseBoxDuringACommandAsksAndAbandonsOnlyOnYes() {
-  const TScopedVariable Russian("LC_ALL", "ru_RU.UTF-8");
+  UseLanguage(TLanguage::Russian);  // English again in cleanup()
   OpenPortTwo();
   FDevice->Inject(TFault::SilentAfterAcks(1));
   TQuestionAnswerer Answers({QMessageBox::No, QMessageBox::Yes});
@@ -218,7 +201,9 @@ void TConsoleDeviceGoneTest::CloseBoxDuringACommandAsksAndAbandonsOnlyOnYes() {
   QVERIFY2(Steps.Done(), qPrintable(Steps.Missed()));
   // At the driver's next look at its deadline, not after the reply wait's 61 s.
   QVERIFY2(SinceYes.elapsed() < 5000, qPrintable(QString::number(SinceYes.elapsed())));
-  QCOMPARE(Answers.Texts, QStringList(2, QString::fromUtf8(StopQuestionText(TOperatorLanguage::Russian))));
+  QCOMPARE(Answers.Texts,
+           QStringList(2, QStringLiteral("Команда ещё ждёт ответа диспенсера. Прервать ожидание и закрыть "
+                                         "окно?\n\nДиспенсер мог уже начать её выполнять.")));
   QCOMPARE(LogLines().last(), QStringLiteral("312 : Command abandoned: stopped before its reply came"));
   QVERIFY(!FWindow->isVisible());
   QVERIFY2(FDevice->WaitUntilHostsGone(1, 5s), "the port was left open");

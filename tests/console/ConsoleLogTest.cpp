@@ -378,7 +378,7 @@ void TConsoleLogTest::SaveLogAsThatFailsSaysWhy() {
   QTRY_COMPARE(Boxes.Boxes().size(), size_t(1));
   // The dialog may name the folder by its real path (/tmp a link, say).
   const QString& Text = Boxes.Boxes().front().Text;
-  QVERIFY2(Text.startsWith(QStringLiteral("Не удалось сохранить журнал в ")) &&
+  QVERIFY2(Text.startsWith(QStringLiteral("Could not save the log to ")) &&
                Text.contains(QStringLiteral("/no such folder/log.txt: ")),
            qPrintable(Text));
 }

@@ -52,8 +52,7 @@ TEST(SaveLog, FailureNamesThePathAndTheReason) {
     SaveLog(Path, "209 : ->STATUS");
     FAIL() << "saved into a missing folder";
   } catch (const std::runtime_error& Error) {
-    EXPECT_EQ(std::string(Error.what()),
-              "Не удалось сохранить журнал в " + Path.string() + ": No such file or directory");
+    EXPECT_EQ(std::string(Error.what()), "Could not save the log to " + Path.string() + ": No such file or directory");
   }
 }
 

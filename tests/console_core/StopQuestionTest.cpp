@@ -1,81 +1,38 @@
-// Which language the question on closing during a command takes, from the
-// locale's name and from the environment as the C library reads it.
+// The question on closing during a command, in the language in use: the
+// Russian one comes from the catalogue, blank line and all.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
-#include <string>
-
+#include "Language.h"
 #include "StopQuestion.h"
 
 namespace {
 
-struct TLocaleCase {
+struct TQuestionCase {
   const char* Name;
-  const char* Locale;
-  TOperatorLanguage Language;
+  TLanguage Language;
+  const char* Question;
 };
 
-const TLocaleCase kLocales[] = {
-    {"RussianUtf8", "ru_RU.UTF-8", TOperatorLanguage::Russian},
-    {"RussianOfUkraine", "ru_UA.UTF-8", TOperatorLanguage::Russian},
-    {"RussianAlone", "ru", TOperatorLanguage::Russian},
-    {"RussianWithCodeset", "ru.KOI8-R", TOperatorLanguage::Russian},
-    {"RussianTag", "ru-RU", TOperatorLanguage::Russian},
-    {"Ukrainian", "uk_UA.UTF-8", TOperatorLanguage::English},
-    {"Ruthenian", "rue_UA", TOperatorLanguage::English},
-    {"English", "en_GB.UTF-8", TOperatorLanguage::English},
-    {"C", "C", TOperatorLanguage::English},
-    {"Empty", "", TOperatorLanguage::English},
+const TQuestionCase kQuestions[] = {
+    {"English", TLanguage::English,
+     "A command is still waiting for the dispenser's reply. Stop waiting and close the window?\n\n"
+     "The dispenser may already be carrying it out."},
+    {"Russian", TLanguage::Russian,
+     "Команда ещё ждёт ответа диспенсера. Прервать ожидание и закрыть окно?\n\n"
+     "Диспенсер мог уже начать её выполнять."},
 };
 
-class LocaleName : public testing::TestWithParam<TLocaleCase> {};
-
-TEST_P(LocaleName, GivesTheQuestionsLanguage) { EXPECT_EQ(LanguageOfLocale(GetParam().Locale), GetParam().Language); }
-
-INSTANTIATE_TEST_SUITE_P(StopQuestion, LocaleName, testing::ValuesIn(kLocales),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
-
-struct TEnvironmentCase {
-  const char* Name;
-  std::map<std::string, std::string> Set;  // the rest of LC_ALL, LC_MESSAGES, LANG unset
-  TOperatorLanguage Language;
-};
-
-const TEnvironmentCase kEnvironments[] = {
-    {"NothingSet", {}, TOperatorLanguage::English},
-    {"LangAlone", {{"LANG", "ru_RU.UTF-8"}}, TOperatorLanguage::Russian},
-    {"MessagesOverLang", {{"LANG", "ru_RU.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, TOperatorLanguage::English},
-    {"AllOverMessages", {{"LC_MESSAGES", "en_US.UTF-8"}, {"LC_ALL", "ru_RU.UTF-8"}}, TOperatorLanguage::Russian},
-    {"EmptyCountsAsUnset", {{"LC_ALL", ""}, {"LANG", "ru_RU.UTF-8"}}, TOperatorLanguage::Russian},
-};
-
-class Environment : public testing::TestWithParam<TEnvironmentCase> {
+class StopQuestion : public testing::TestWithParam<TQuestionCase> {
  protected:
-  static constexpr const char* kVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  void SetUp() override {
-    for (const char* Variable : kVariables)
-      if (const char* Value = std::getenv(Variable)) FSaved[Variable] = Value;
-  }
-  void TearDown() override {
-    for (const char* Variable : kVariables) {
-      const auto Saved = FSaved.find(Variable);
-      if (Saved == FSaved.end())
-        ::unsetenv(Variable);
-      else
-        ::setenv(Variable, Saved->second.c_str(), 1);
-    }
-  }
-  std::map<std::string, std::string> FSaved;
+  void TearDown() override { UseLanguage(TLanguage::English); }
 };
 
-TEST_P(Environment, PicksTheLanguageAsTheCLibraryDoes) {
-  for (const char* Variable : kVariables) ::unsetenv(Variable);
-  for (const auto& [Variable, Value] : GetParam().Set) ::setenv(Variable.c_str(), Value.c_str(), 1);
-  EXPECT_EQ(LanguageFromEnvironment(), GetParam().Language);
+TEST_P(StopQuestion, IsAskedInTheLanguageInUse) {
+  UseLanguage(GetParam().Language);
+  EXPECT_EQ(StopQuestionText(), GetParam().Question);
 }
 
-INSTANTIATE_TEST_SUITE_P(StopQuestion, Environment, testing::ValuesIn(kEnvironments),
+INSTANTIATE_TEST_SUITE_P(Window, StopQuestion, testing::ValuesIn(kQuestions),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -37,13 +37,17 @@ TEST(Catalogue, ReportsLinesItCannotReadAndLeavesTheirEntryOut) {
       "msgstr \"Сирота\"\n"
       "msgstr \"without its msgid\"\n"
       "msgid \"Kept\"\n"
-      "msgstr \"Сохранён\"\n");
+      "msgstr \"Сохранён\"\n"
+      "msgid \"Kept\"\n"
+      "msgstr \"Второй\"\n");
   EXPECT_EQ(Catalogue.Find("Broken"), nullptr);
   ASSERT_NE(Catalogue.Find("Kept"), nullptr);
-  ASSERT_EQ(Catalogue.Problems().size(), 3u);
+  EXPECT_EQ(*Catalogue.Find("Kept"), "Сохранён");
+  ASSERT_EQ(Catalogue.Problems().size(), 4u);
   EXPECT_EQ(Catalogue.Problems()[0], "line 2: not one quoted text");
   EXPECT_EQ(Catalogue.Problems()[1], "line 4: not one quoted text");
   EXPECT_EQ(Catalogue.Problems()[2], "line 6: msgstr without its msgid");
+  EXPECT_EQ(Catalogue.Problems()[3], "line 9: a second entry for \"Kept\"");
 }
 
 TEST(Translate, FillsNumberedPlaceholdersInAnyOrderAndLeavesOtherBraces) {

@@ -34,6 +34,7 @@ for library in libc6 libqt6widgets6 libqt6svg6; do
 done
 # The Info menu's links open through xdg-open.
 [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "Recommends lacks xdg-utils"
+[[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "Recommends lacks qt6-translations-l10n"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"

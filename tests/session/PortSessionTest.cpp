@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "JournalEntries.h"
 #include "LineDispenser.h"
 #include "LogLine.h"
 #include "PortSession.h"
@@ -18,15 +18,6 @@
 namespace {
 
 constexpr unsigned kPort = 3;
-
-// The journal's lines after their time stamps, in order: a note keeps its "# ".
-std::vector<std::string> Entries(const TJournal& Journal) {
-  std::vector<std::string> Found;
-  std::ifstream File(Journal.Path());
-  constexpr size_t kStamp = sizeof("2026-12-15 09:31:22.045");
-  for (std::string Line; std::getline(File, Line);) Found.push_back(Line.substr(kStamp));
-  return Found;
-}
 
 class PortSession : public testing::Test {
  protected:
@@ -50,7 +41,7 @@ TEST_F(PortSession, AReportIsInTheJournalBeforeItIsShown) {
   std::vector<std::string> JournalWhenShown;
   TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, [&](const TLogReport& Report) {
     Shown.push_back(Report);
-    JournalWhenShown.push_back(Entries(Journal).back());
+    JournalWhenShown.push_back(JournalEntries(Journal).back());
   });
   ASSERT_TRUE(Session.Open());
   ASSERT_TRUE(Driver.GetStatus());
@@ -123,7 +114,7 @@ TEST_P(InitNotes, SayWhereThePortLedAndWhyItDidNotOpen) {
   std::vector<std::string> Expected;
   for (const std::string& Entry : Case.Journal)
     Expected.push_back(Filled(Filled(Entry, "{route}", Route()), "{why}", Why));
-  EXPECT_EQ(Entries(Journal), Expected);
+  EXPECT_EQ(JournalEntries(Journal), Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Init, InitNotes, testing::ValuesIn(kInits),
@@ -135,10 +126,10 @@ TEST_F(PortSession, ReopenThatFailsLeavesNoTrace) {
   Line.FailNext(TLineOperation::Open);
   EXPECT_FALSE(Session.Reopen());
   EXPECT_TRUE(Shown.empty());
-  EXPECT_TRUE(Entries(Journal).empty());
+  EXPECT_TRUE(JournalEntries(Journal).empty());
   // The device is back: the journal says where the port led.
   EXPECT_TRUE(Session.Reopen());
-  EXPECT_EQ(Entries(Journal), std::vector<std::string>{"# Init COM3: " + Route()});
+  EXPECT_EQ(JournalEntries(Journal), std::vector<std::string>{"# Init COM3: " + Route()});
 }
 
 // The journal's file is the port's: a window that opens another port goes on
@@ -152,7 +143,7 @@ TEST_F(PortSession, AnotherPortGoesOnInItsOwnJournalFile) {
   Session.Close();
   ASSERT_TRUE(Session.Open(kPort + 1));
   EXPECT_TRUE(Journal.Path().filename().string().starts_with("kesmar-console_COM4_")) << Journal.Path();
-  const std::vector<std::string> Next = Entries(Journal);
+  const std::vector<std::string> Next = JournalEntries(Journal);
   ASSERT_EQ(Next.size(), 2u);
   EXPECT_EQ(Next[0], "# the journal goes on from " + First);
   EXPECT_TRUE(Next[1].starts_with("# Init COM4: ")) << Next[1];
@@ -192,7 +183,7 @@ TEST_P(WatchedDevice, GoneIsToldClosedAndNoted) {
   ASSERT_EQ(Session.WhyGone(GetParam().AskDriver), Why);
   Session.CloseGone(Why);
   EXPECT_FALSE(Line.IsOpen());
-  EXPECT_EQ(Entries(Journal).back(), "# COM3: the device is gone (" + Why + "), the port is closed");
+  EXPECT_EQ(JournalEntries(Journal).back(), "# COM3: the device is gone (" + Why + "), the port is closed");
   EXPECT_EQ(Session.WhyGone(true), "") << "said once: no open port is left to look at";
 }
 

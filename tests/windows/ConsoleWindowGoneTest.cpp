@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Language.h"
 #include "StopQuestion.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
@@ -136,8 +137,8 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
       << "the wheel did not scroll the log";
   EXPECT_EQ(TextOf(Log), Shown);
 
-  const bool Russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-  const std::wstring Asked = Widen(StopQuestionText(Russian ? TOperatorLanguage::Russian : TOperatorLanguage::English));
+  UseLanguage(UserLanguage());  // as the console picks it
+  const std::wstring Asked = Widen(StopQuestionText());
   for (const int Answer : {IDNO, IDYES}) {
     PostMessageW(Window, WM_CLOSE, 0, 0);
     HWND Box = nullptr;

@@ -21,9 +21,12 @@
 
 #include "DeviceFrame.h"
 #include "Frame.h"
+#include "JournalMenu.h"
+#include "Language.h"
 #include "LogLine.h"
 #include "PngFile.h"
 #include "SevenCommands.h"
+#include "Translate.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
 #include "WindowsText.h"
@@ -106,6 +109,8 @@ std::vector<std::string> Appended(const std::vector<std::string>& Before, const 
 class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
+    // The language the console picks for the texts it adds, as the test's.
+    UseLanguage(UserLanguage());
     std::wstring CommandLine = ConsoleCommand();
     ASSERT_FALSE(CommandLine.empty()) << "KESMAR_CONSOLE_EXE names kesmar-console.exe";
     STARTUPINFOW Startup{};
@@ -263,7 +268,7 @@ void ConsoleWindow::AnswerSaveDialog(const std::wstring& Path, bool Replacing) {
   HWND Dialog = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     Dialog = FindWindowOf(Process.dwProcessId, L"#32770");
-    return Dialog != nullptr && TextOf(Dialog) == L"Сохранить журнал как";
+    return Dialog != nullptr && TextOf(Dialog) == Widen(Tr(kSaveLogTitle));
   })) << "no save dialog";
   if (Path.empty()) {
     PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
@@ -340,9 +345,24 @@ TEST_F(ConsoleWindow, SaveLogAsThatFailsSaysWhy) {
   ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
   EXPECT_EQ(TextOf(Box), L"Kesmar-console");
   EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)),
-            L"Не удалось сохранить журнал в " + Path + L": No such file or directory.");
+            Widen(Tr("Could not save the log to {1}: {2}", {Narrow(Path), "No such file or directory"})) + L".");
   PostMessageW(Box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
+}
+
+// A Russian-speaking user (windows.console.russian runs the window tests so)
+// gets the save dialog's title and file filter, texts the window adds, in
+// Russian; the other tests meanwhile find the captions and log lines as
+// they are in English.
+TEST_F(ConsoleWindow, SaveDialogSpeaksRussianToARussianUser) {
+  if (UserLanguage() != TLanguage::Russian) GTEST_SKIP() << "not a Russian-speaking user";
+  PostMessageW(Window, WM_COMMAND, IdMenuSaveLogAs, 0);
+  HWND Dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Dialog = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(Dialog) == L"Сохранить журнал как"; })) << Narrow(TextOf(Dialog));
+  EXPECT_EQ(TextOf(GetDlgItem(Dialog, cmb1)), L"Все файлы (*.*)");
+  PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Dialog); }));
 }
 
 // "Открыть папку журнала" hands the journal's folder to the shell, which
