@@ -67,7 +67,7 @@ std::string OutcomeText(const std::string& Command, TCommandOutcome Outcome) {
     case TCommandOutcome::Good: return {};
     case TCommandOutcome::DeviceError: return Tr("{1}: the dispenser reported an error; the log names it", {Command});
     case TCommandOutcome::ShortReply: return Tr("{1}: the reply was too short to read; the log shows it", {Command});
-    case TCommandOutcome::CountRejected: return Tr("{1}: the note count is out of range; nothing was sent", {Command});
+    case TCommandOutcome::CountRejected: return Tr("{1}: the note count was refused; nothing was sent", {Command});
     case TCommandOutcome::NakToEverySend: return Tr("{1}: the dispenser answered NAK three times", {Command});
     case TCommandOutcome::UnknownAnswer:
       return Tr("{1}: the dispenser did not answer the command with ACK or NAK", {Command});

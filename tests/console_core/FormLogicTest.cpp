@@ -251,7 +251,7 @@ const TEndCase kEnds[] = {
     {"UnknownAnswer", TFault::OddAnswers(1), &TFormLogic::ButtonStatusClick,
      "Status: the dispenser did not answer the command with ACK or NAK"},
     {"CountRejected", std::nullopt, &TFormLogic::ButtonUpperDispenseClick,
-     "UpperDisp: the note count is out of range; nothing was sent"},
+     "UpperDisp: the note count was refused; nothing was sent"},
 };
 
 class FormLogicEnd : public FormLogic, public testing::WithParamInterface<TEndCase> {};

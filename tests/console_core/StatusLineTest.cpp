@@ -210,7 +210,7 @@ const TOutcomeCase kOutcomes[] = {
     {"Good", TCommandOutcome::Good, "COM2 → /dev/pts/3"},
     {"DeviceError", TCommandOutcome::DeviceError, "UpperDisp: the dispenser reported an error; the log names it"},
     {"ShortReply", TCommandOutcome::ShortReply, "UpperDisp: the reply was too short to read; the log shows it"},
-    {"CountRejected", TCommandOutcome::CountRejected, "UpperDisp: the note count is out of range; nothing was sent"},
+    {"CountRejected", TCommandOutcome::CountRejected, "UpperDisp: the note count was refused; nothing was sent"},
     {"NakToEverySend", TCommandOutcome::NakToEverySend, "UpperDisp: the dispenser answered NAK three times"},
     {"UnknownAnswer", TCommandOutcome::UnknownAnswer,
      "UpperDisp: the dispenser did not answer the command with ACK or NAK"},
