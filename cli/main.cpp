@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   CLI::App* BurnInCommand = App.add_subcommand(
       "burn-in",
       Tr("Run a sequence over and over on several ports at once, each port on its own thread, then summarise."));
+  TranslateHelpLabels(*BurnInCommand);
   Values
       .Text(*BurnInCommand, "--com", BurnInPorts, Tr("the COM ports, e.g. 2,3,5-8"), "LIST",
             TrLater("the COM ports, e.g. 2,3,5-8"))
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   unsigned CheckNumber = 0;
   bool PortsJson = false;
   CLI::App* PortsCommand = App.add_subcommand("ports", Tr(kPortsSummary));
+  TranslateHelpLabels(*PortsCommand);
   PortsCommand->add_flag("--json", PortsJson, Tr("the list as one JSON object"));
   Values.Number(*PortsCommand, "--check", CheckNumber,
                 Tr("open port N (1-255) as the driver would and say why it cannot"), 1, 255,
