@@ -19,6 +19,7 @@
 #include "ProgressView.h"
 #include "SessionTexts.h"
 #include "Terminal.h"
+#include "Translate.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ struct TPortRun {
       : Tally(Port),
         Journal(std::move(Folder), kProgramName,
                 [Port, &Err](const std::string& Why) {
-                  Err << kProgramName << ": the journal of COM" << Port << " stopped: " << Why << std::endl;
+                  Err << Tr("{1}: the journal of COM{2} stopped: {3}", {kProgramName, std::to_string(Port), Why})
+                      << std::endl;
                 }),
         Session(Port, &Journal, TInitNotes::RouteFirst, {}) {
     Journal.Note(kProgramVersion);
@@ -78,7 +80,7 @@ class TBurnIn {
       if (FDeadline && TSteady::now() >= *FDeadline) StopLocked();
       Lock.unlock();
       if (InterruptRequested() && !Told) {
-        View.Say(std::string(kProgramName) + ": stopping every port now (Ctrl+C again ends at once)");
+        View.Say(Tr("{1}: stopping every port now (Ctrl+C again ends at once)", {kProgramName}));
         Told = true;
       }
       View.Update(Progress(), Elapsed());
@@ -185,9 +187,9 @@ class TBurnIn {
   // a look for it every second until it is back or the work ends.
   bool FindAgain(TPortRun& Port) {
     Port.Session.Close();
-    Port.Journal.Note(Port.Name() + ": the device is gone; looking for it again every second");
+    Port.Journal.Note(Tr("{1}: the device is gone; looking for it again every second", {Port.Name()}));
     const auto Since = std::chrono::duration_cast<std::chrono::seconds>(Elapsed());
-    Port.Tally.DeviceGone(ClockText(Since) + ", looking for it every second");
+    Port.Tally.DeviceGone(Tr("{1}, looking for it every second", {ClockText(Since)}));
     return LookAgain(Port);
   }
 
@@ -202,8 +204,8 @@ class TBurnIn {
     const TSteady::duration Lost = TSteady::now() - Since;
     Port.Tally.OutageOver(Lost);
     if (!Found) return false;
-    Port.Journal.Note(Port.Name() + " is back after " +
-                      ClockText(std::chrono::duration_cast<std::chrono::seconds>(Lost)));
+    Port.Journal.Note(
+        Tr("{1} is back after {2}", {Port.Name(), ClockText(std::chrono::duration_cast<std::chrono::seconds>(Lost))}));
     Port.Tally.Opened();
     return true;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DecimalNumber.h"
+#include "Translate.h"
 #include "UsageError.h"
 
 namespace {
@@ -14,7 +15,7 @@ unsigned PortNumber(const std::string& Text) {
   try {
     return static_cast<unsigned>(DecimalNumber(Text, 1, 255));
   } catch (const TBadNumber& Bad) {
-    throw TUsageError(std::string("COM port ") + Bad.what());
+    throw TUsageError(Tr("COM port {1}", {Bad.what()}));
   }
 }
 
@@ -29,10 +30,10 @@ std::vector<unsigned> ParsePortList(const std::string& Text) {
     const size_t Dash = Item.find('-');
     const unsigned First = PortNumber(Item.substr(0, Dash));
     const unsigned Last = Dash == std::string::npos ? First : PortNumber(Item.substr(Dash + 1));
-    if (Last < First) throw TUsageError("the port range " + Item + " runs backwards");
+    if (Last < First) throw TUsageError(Tr("the port range {1} runs backwards", {Item}));
     for (unsigned Port = First; Port <= Last; ++Port) {
       if (std::find(Ports.begin(), Ports.end(), Port) != Ports.end())
-        throw TUsageError("COM port " + std::to_string(Port) + " is named twice");
+        throw TUsageError(Tr("COM port {1} is named twice", {std::to_string(Port)}));
       Ports.push_back(Port);
     }
     if (Comma == std::string::npos) break;
@@ -44,7 +45,7 @@ std::vector<unsigned> ParsePortList(const std::string& Text) {
 // Each group of digits is a decimal number of at most a year in its unit, so
 // that the sum can neither wrap round nor pass a year unseen.
 std::chrono::seconds ParseDuration(const std::string& Text) {
-  const std::string What = "'" + Text + "' is not a time such as 90s, 45m, 2h or 1h30m (up to a year)";
+  const std::string What = Tr("'{1}' is not a time such as 90s, 45m, 2h or 1h30m (up to a year)", {Text});
   const std::string Time(WithoutBlanks(Text));
   int64_t Seconds = 0;
   std::string Digits;

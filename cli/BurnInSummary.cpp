@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "Translate.h"
+
 namespace {
 
 // The kinds of failure, in the order the table shows them.
@@ -71,17 +73,19 @@ std::string SequenceText(const std::vector<TCommandWord>& Sequence) {
 }
 
 void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
-  Out << "Burn-in of " << Report.Ports.size() << (Report.Ports.size() == 1 ? " port" : " ports") << " in "
-      << ClockText(std::chrono::duration_cast<std::chrono::seconds>(Report.Elapsed))
-      << (Report.Interrupted ? ", stopped by Ctrl+C" : "") << "\nsequence \"" << SequenceText(Report.Plan.Sequence)
-      << "\"\n";
+  const std::string PortCount = std::to_string(Report.Ports.size());
+  const std::string Elapsed = ClockText(std::chrono::duration_cast<std::chrono::seconds>(Report.Elapsed));
+  Out << (Report.Ports.size() == 1 ? Tr("Burn-in of {1} port in {2}", {PortCount, Elapsed})
+                                   : Tr("Burn-in of {1} ports in {2}", {PortCount, Elapsed}))
+      << (Report.Interrupted ? Tr(", stopped by Ctrl+C") : "") << "\n"
+      << Tr("sequence \"{1}\"", {SequenceText(Report.Plan.Sequence)}) << "\n";
   for (const TPortSummary& Port : Report.Ports) {
     TFieldLines Lines(Out, "COM" + std::to_string(Port.Port));
     if (!Port.Opened) {
-      std::string Reason = "not opened: " + Port.NotOpenedReason;
+      std::string Reason = Tr("not opened: {1}", {Port.NotOpenedReason});
       if (Port.FailedOpens > 0)
-        Reason += "; looked for it " + std::to_string(Port.FailedOpens) + " more times in " +
-                  ClockText(WholeSeconds(Port.SecondsLost));
+        Reason += Tr("; looked for it {1} more times in {2}",
+                     {std::to_string(Port.FailedOpens), ClockText(WholeSeconds(Port.SecondsLost))});
       Lines.Add(Reason);
     } else {
       Lines.Add("cycles", Port.CyclesDone);

@@ -1,5 +1,7 @@
 #include "CommandRecord.h"
 
+#include "Translate.h"
+
 const char* OutcomeName(TOutcome Outcome) {
   switch (Outcome) {
     case TOutcome::Good: return "good";
@@ -12,14 +14,14 @@ const char* OutcomeName(TOutcome Outcome) {
   return "";
 }
 
-const char* OutcomeDescription(TOutcome Outcome) {
+std::string OutcomeDescription(TOutcome Outcome) {
   switch (Outcome) {
-    case TOutcome::Good: return "done";
-    case TOutcome::DeviceError: return "the device reported an error cause";
-    case TOutcome::NoReply: return "no reply was accepted";
-    case TOutcome::ShortReply: return "the reply was too short for its figures";
-    case TOutcome::PortFailure: return "the port failed";
-    case TOutcome::Stopped: return "stopped before its reply came";
+    case TOutcome::Good: return Tr("done");
+    case TOutcome::DeviceError: return Tr("the device reported an error cause");
+    case TOutcome::NoReply: return Tr("no reply was accepted");
+    case TOutcome::ShortReply: return Tr("the reply was too short for its figures");
+    case TOutcome::PortFailure: return Tr("the port failed");
+    case TOutcome::Stopped: return Tr("stopped before its reply came");
   }
   return "";
 }

@@ -21,8 +21,9 @@ enum class TOutcome {
 
 // "good", "device-error", "no-reply", "short-reply", "port-failure", "stopped".
 const char* OutcomeName(TOutcome Outcome);
-// A few words for a person, e.g. "the device reported an error cause".
-const char* OutcomeDescription(TOutcome Outcome);
+// A few words for a person, e.g. "the device reported an error cause", in
+// the language in use.
+std::string OutcomeDescription(TOutcome Outcome);
 
 struct TCommandRecord {
   TCommandWord Word;

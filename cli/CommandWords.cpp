@@ -7,6 +7,7 @@
 #include "Dispenser.h"
 #include "NearestName.h"
 #include "Protocol.h"
+#include "Translate.h"
 #include "UsageError.h"
 
 namespace {
@@ -52,7 +53,7 @@ uint8_t Count(const std::string& Name, const std::string& Text, int Low) {
   try {
     return static_cast<uint8_t>(DecimalNumber(Text, Low, Wire::kMaxCount));
   } catch (const TBadNumber& Bad) {
-    throw TUsageError(Name + ": the note count " + Bad.what());
+    throw TUsageError(Tr("{1}: the note count {2}", {Name, Bad.what()}));
   }
 }
 
@@ -61,7 +62,8 @@ std::string NotACommand(const std::string& Word, const std::vector<std::string>&
   for (const TCommandRow& Row : CommandRows()) Names.push_back(Row.Word);
   Names.push_back(kReadWord);
   const std::string Meant = NearestName(Word, Names);
-  return "'" + Word + "' is not a command" + (Meant.empty() ? "" : "; did you mean " + Meant + "?");
+  return Meant.empty() ? Tr("'{1}' is not a command", {Word})
+                       : Tr("'{1}' is not a command; did you mean {2}?", {Word, Meant});
 }
 
 // Reads the counts Row takes from Words at Next on.
@@ -69,7 +71,8 @@ void ReadCounts(const TCommandRow& Row, const std::vector<std::string>& Words, s
   const std::string Name = Row.Word;
   const int Wanted = CountsOf(Row.Counts);
   if (Words.size() - Next < static_cast<size_t>(Wanted))
-    throw TUsageError(Name + " needs " + (Wanted == 1 ? "a note count" : "two note counts, upper and lower"));
+    throw TUsageError(Wanted == 1 ? Tr("{1} needs a note count", {Name})
+                                  : Tr("{1} needs two note counts, upper and lower", {Name}));
   switch (Row.Counts) {
     case TCountsTaken::None: break;
     case TCountsTaken::Upper: Command.Upper = Count(Name, Words[Next++], Wire::kMinCount); break;
@@ -77,7 +80,7 @@ void ReadCounts(const TCommandRow& Row, const std::vector<std::string>& Words, s
     case TCountsTaken::UpperAndLower:
       Command.Upper = Count(Name, Words[Next++], 0);
       Command.Lower = Count(Name, Words[Next++], 0);
-      if (Command.NotesAsked() == 0) throw TUsageError(Name + ": asks for no note at all");
+      if (Command.NotesAsked() == 0) throw TUsageError(Tr("{1}: asks for no note at all", {Name}));
       break;
   }
 }
@@ -121,13 +124,13 @@ bool RunCommandWord(TDispenser& Driver, const TCommandWord& Word) {
 }
 
 std::string CommandWordsHelp() {
-  std::string Help = "Commands (run in order on one open port):\n";
-  const auto Line = [&Help](const char* Usage, const char* What) {
-    char Text[160];
-    std::snprintf(Text, sizeof Text, "  %-20s%s\n", Usage, What);
+  std::string Help = Tr("Commands (run in order on one open port):\n");
+  const auto Line = [&Help](const char* Usage, const std::string& What) {
+    char Text[320];
+    std::snprintf(Text, sizeof Text, "  %-20s%s\n", Usage, What.c_str());
     Help += Text;
   };
-  for (const TCommandRow& Row : CommandRows()) Line(Row.Usage, Row.Help);
-  Line(kReadWord, "show whatever bytes wait on the line");
+  for (const TCommandRow& Row : CommandRows()) Line(Row.Usage, Tr(Row.Help));
+  Line(kReadWord, Tr("show whatever bytes wait on the line"));
   return Help;
 }

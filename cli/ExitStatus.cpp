@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Translate.h"
+
 namespace {
 
 int Gravity(int Status) {
@@ -30,19 +32,20 @@ int ExitStatusOf(TOutcome Outcome) {
 std::string OutcomesHelp() {
   constexpr TOutcome kAll[] = {TOutcome::Good,       TOutcome::DeviceError, TOutcome::NoReply,
                                TOutcome::ShortReply, TOutcome::PortFailure, TOutcome::Stopped};
-  std::string Text = "Outcomes (a command's \"outcome\" with --json; a burn-in counts the failed ones):\n";
+  std::string Text = Tr("Outcomes (a command's \"outcome\" with --json; a burn-in counts the failed ones):\n");
   for (TOutcome Outcome : kAll) {
     std::string Name = OutcomeName(Outcome);
     Name.resize(14, ' ');
-    Text += "  " + Name + OutcomeDescription(Outcome) + " (exit " + std::to_string(ExitStatusOf(Outcome)) + ")\n";
+    Text +=
+        "  " + Name + Tr("{1} (exit {2})", {OutcomeDescription(Outcome), std::to_string(ExitStatusOf(Outcome))}) + "\n";
   }
   return Text;
 }
 
 int Graver(int First, int Second) { return Gravity(Second) > Gravity(First) ? Second : First; }
 
-const char* ExitStatusHelp() {
-  return R"(Exit status:
+std::string ExitStatusHelp() {
+  return Tr(R"(Exit status:
   0    every exchange succeeded and the device reported no error cause
        ("110 : Error couse: Good" is none)
   1    the device reported an error cause (codes 111 to 136)
@@ -51,5 +54,5 @@ const char* ExitStatusHelp() {
        its figures, or the port failed under a command or lost its device
   4    a port could not be opened (the reason is on standard error)
   130  stopped by Ctrl+C
-)";
+)");
 }

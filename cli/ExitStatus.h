@@ -18,8 +18,8 @@ int ExitStatusOf(TOutcome Outcome);
 // then a device error cause, then good.
 int Graver(int First, int Second);
 
-// The exit status lines for --help and the manual.
-const char* ExitStatusHelp();
-// Every outcome's name, as --json and the burn-in summary write it, with
-// its meaning and exit status, for --help.
+// The exit status lines for --help, in the language in use.
+std::string ExitStatusHelp();
+// Every outcome's name, as --json and the burn-in summary write it (never
+// translated), with its meaning and exit status, for --help.
 std::string OutcomesHelp();

@@ -12,6 +12,7 @@
 #include "PortsListing.h"
 #include "PortsReport.h"
 #include "SerialDevices.h"
+#include "Translate.h"
 
 namespace fs = std::filesystem;
 
@@ -50,27 +51,28 @@ std::string Advice(const TSerialDeviceName& Device, const std::vector<unsigned>&
     const std::string Number = Device.Device.substr(9);
     if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit) &&
         std::find(Mapped.begin(), Mapped.end(), std::stoul(Number) + 1) == Mapped.end())
-      return "is COM" + std::to_string(std::stoul(Number) + 1) + " without a map entry";
+      return Tr("is COM{1} without a map entry", {std::to_string(std::stoul(Number) + 1)});
   }
   if (Free == 0 || Directory.empty()) return "";
   const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
-  return "map it as COM" + std::to_string(Free) + ": mkdir -p " + Directory + " && ln -s " + Name + " " +
-         ComPortMapEntry(Directory, Free);
+  return Tr("map it as COM{1}: {2}", {std::to_string(Free), "mkdir -p " + Directory + " && ln -s " + Name + " " +
+                                                                ComPortMapEntry(Directory, Free)});
 }
 
 }  // namespace
 
-const char kPortsSummary[] =
-    "List the COM port map and the machine's serial devices, or say why one port will not open.";
+const char* const kPortsSummary =
+    TrLater("List the COM port map and the machine's serial devices, or say why one port will not open.");
 
 int PrintPorts(std::ostream& Out, bool Json) {
   TPortsListing Listing(Out, Json);
   const std::string Directory = ComPortMapDirectory();
   const std::vector<unsigned> Mapped = MappedPorts(Directory);
-  Listing.Heading("COM port map: " + (Directory.empty() ? "none (neither XDG_CONFIG_HOME nor HOME is set)" : Directory),
-                  Directory);
+  Listing.Heading(
+      Tr("COM port map: {1}", {Directory.empty() ? Tr("none (neither XDG_CONFIG_HOME nor HOME is set)") : Directory}),
+      Directory);
   std::set<std::string> Reached;
-  if (Mapped.empty()) Listing.Nothing("no port is mapped");
+  if (Mapped.empty()) Listing.Nothing(Tr("no port is mapped"));
   for (unsigned Port : Mapped) {
     const TPortDiagnosis Diagnosis = DiagnosePort(Port);
     if (!Diagnosis.Device.empty()) Reached.insert(Diagnosis.Device);
@@ -86,7 +88,7 @@ int PrintPorts(std::ostream& Out, bool Json) {
     const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
     Listing.Unmapped(Name, Device.Device, Advice(Device, Mapped, Free, Directory));
   }
-  if (!Any) Listing.Nothing("none");
+  if (!Any) Listing.Nothing(Tr("none"));
   Listing.End();
   return ExitStatus::kGood;
 }

@@ -12,6 +12,7 @@
 #include "PortDiagnosis.h"
 #include "PortsListing.h"
 #include "PortsReport.h"
+#include "Translate.h"
 #include "WindowsText.h"
 
 namespace {
@@ -53,15 +54,15 @@ void AddDosDevicePorts(TComPorts& Ports) {
 
 }  // namespace
 
-const char kPortsSummary[] = "List the COM ports of this machine, or say why one will not open.";
+const char* const kPortsSummary = TrLater("List the COM ports of this machine, or say why one will not open.");
 
 int PrintPorts(std::ostream& Out, bool Json) {
   TComPorts Ports;
   AddRegisteredPorts(Ports);
   AddDosDevicePorts(Ports);
   TPortsListing Listing(Out, Json);
-  Listing.Heading("COM ports of this machine:", "");
-  if (Ports.empty()) Listing.Nothing("none; plug the adapter in and look for it in Device Manager");
+  Listing.Heading(Tr("COM ports of this machine:"), "");
+  if (Ports.empty()) Listing.Nothing(Tr("none; plug the adapter in and look for it in Device Manager"));
   for (const auto& [Number, Device] : Ports) {
     TPortDiagnosis Diagnosis = DiagnosePort(Number);
     if (Diagnosis.Device.empty()) Diagnosis.Device = Device;

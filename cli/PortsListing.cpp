@@ -1,12 +1,22 @@
 #include "PortsListing.h"
 
-#include <cstdio>
 #include <ostream>
 #include <utility>
 
+#include "Translate.h"
+
 namespace {
 
-const char* YesNo(bool Value) { return Value ? "yes" : "no"; }
+std::string YesNo(bool Value) { return Value ? Tr("yes") : Tr("no"); }
+
+// Text followed by blanks up to Columns characters: a Russian letter takes
+// two bytes of UTF-8 but one column.
+std::string Padded(std::string Text, std::size_t Columns) {
+  std::size_t Shown = 0;
+  for (const char Byte : Text) Shown += (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
+  if (Shown < Columns) Text.append(Columns - Shown, ' ');
+  return Text;
+}
 
 // What the table's columns say of a port.
 struct TPortFacts {
@@ -48,17 +58,15 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
     return;
   }
   if (!std::exchange(FHeaderDone, true)) {
-    char Header[256];
-    std::snprintf(Header, sizeof Header, "%-7s %-32s %-7s %-9s %s", "port", "device", "exists", "may open", "busy");
-    FOut << Header << "\n";
+    FOut << Padded(Tr("port"), 7) << " " << Padded(Tr("device"), 32) << " " << Padded(Tr("exists"), 7) << " "
+         << Padded(Tr("may open"), 9) << " " << Tr("busy") << "\n";
   }
-  const std::string Device = Port.Device.empty() ? "(leads nowhere)" : Port.Device;
-  const std::string Busy = Facts.Busy ? "yes" + (Port.Holder.empty() ? "" : ", " + Port.Holder)
-                                      : (Facts.Exists && Facts.MayOpen ? "no" : "-");
-  char Line[512];
-  std::snprintf(Line, sizeof Line, "COM%-4u %-32s %-7s %-9s %s", Port.PortNumber, Device.c_str(), YesNo(Facts.Exists),
-                Facts.Exists ? YesNo(Facts.MayOpen) : "-", Busy.c_str());
-  FOut << Line << "\n";
+  const std::string Device = Port.Device.empty() ? Tr("(leads nowhere)") : Port.Device;
+  const std::string Busy = Facts.Busy ? Tr("yes") + (Port.Holder.empty() ? "" : ", " + Port.Holder)
+                                      : (Facts.Exists && Facts.MayOpen ? Tr("no") : "-");
+  FOut << Padded("COM" + std::to_string(Port.PortNumber), 7) << " " << Padded(Device, 32) << " "
+       << Padded(YesNo(Facts.Exists), 7) << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy
+       << "\n";
   if (!Port.Reason.empty() && !Facts.Busy) FOut << "        " << Port.Reason << "\n";
 }
 
@@ -70,7 +78,7 @@ void TPortsListing::UnmappedHeading() {
   if (FJson)
     FObject["unmapped"] = nlohmann::ordered_json::array();
   else
-    FOut << "\nSerial devices no COM number maps:\n";
+    FOut << "\n" << Tr("Serial devices no COM number maps:") << "\n";
 }
 
 void TPortsListing::Unmapped(const std::string& Name, const std::string& Device, const std::string& Advice) {

@@ -4,6 +4,7 @@
 
 #include "ExitStatus.h"
 #include "PortDiagnosis.h"
+#include "Translate.h"
 
 int CheckPort(unsigned Port, std::ostream& Out) {
   const TPortDiagnosis Diagnosis = DiagnosePort(Port);
@@ -11,7 +12,7 @@ int CheckPort(unsigned Port, std::ostream& Out) {
   if (!Diagnosis.Device.empty() && Diagnosis.Device != Diagnosis.Path) Out << " -> " << Diagnosis.Device;
   Out << "\n";
   if (Diagnosis.Problem == TPortProblem::None) {
-    Out << "It opens as the driver opens it: ready for Init.\n";
+    Out << Tr("It opens as the driver opens it: ready for Init.") << "\n";
     return ExitStatus::kGood;
   }
   Out << Diagnosis.Reason << "\n";

@@ -3,8 +3,8 @@
 // ports --check N: why port N will not open.
 #include <iosfwd>
 
-// What `ports` lists on this system, for --help.
-extern const char kPortsSummary[];
+// What `ports` lists on this system, for --help (in English; shown through Tr).
+extern const char* const kPortsSummary;
 // Prints the system's ports (on Linux the map and the unmapped devices), as
 // a table or as one JSON object; the exit status (always good).
 int PrintPorts(std::ostream& Out, bool Json);

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Terminal.h"
+#include "Translate.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr char kPlain[] = "\033[0m";
 
 std::string TimeLeft(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed) {
   if (Plan.Duration) return ClockText(*Plan.Duration - Elapsed);
-  if (!Plan.Cycles) return "until Ctrl+C";
+  if (!Plan.Cycles) return Tr("until Ctrl+C");
   if (Port.CyclesDone == 0) return "?";
   const double PerCycle = static_cast<double>(Elapsed.count()) / static_cast<double>(Port.CyclesDone);
   return ClockText(seconds(std::llround(PerCycle * static_cast<double>(*Plan.Cycles - Port.CyclesDone))));
@@ -42,19 +43,20 @@ std::string FitToColumns(const std::string& Line, size_t Columns) {
 std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed, bool Colour) {
   std::string Line = "COM" + std::to_string(Port.Port) + "  ";
   if (Port.State == TPortProgress::TState::NotOpened)
-    return Line + (Colour ? kRed : "") + "not opened: " + Port.Step + (Colour ? kPlain : "");
+    return Line + (Colour ? kRed : "") + Tr("not opened: {1}", {Port.Step}) + (Colour ? kPlain : "");
   // A finished port shows the cycles it completed, the figure of the summary.
-  Line += "cycle " + std::to_string(Port.State == TPortProgress::TState::Done ? Port.CyclesDone : Port.Cycle);
-  if (Plan.Cycles) Line.append("/").append(std::to_string(*Plan.Cycles));
-  Line += "  ok " + std::to_string(Port.Succeeded) + "  ";
-  const std::string Failed = "failed " + std::to_string(Port.Failed);
+  std::string Cycle = std::to_string(Port.State == TPortProgress::TState::Done ? Port.CyclesDone : Port.Cycle);
+  if (Plan.Cycles) Cycle.append("/").append(std::to_string(*Plan.Cycles));
+  Line += Tr("cycle {1}  ok {2}", {Cycle, std::to_string(Port.Succeeded)}) + "  ";
+  const std::string Failed = Tr("failed {1}", {std::to_string(Port.Failed)});
   Line += Colour && Port.Failed > 0 ? kRed + Failed + kPlain : Failed;
-  Line += "  elapsed " + ClockText(Elapsed);
-  if (Port.State == TPortProgress::TState::Done) return Line + "  done";
-  if (Port.State == TPortProgress::TState::Stopping) return Line + "  stopping";
+  Line += "  " + Tr("elapsed {1}", {ClockText(Elapsed)});
+  if (Port.State == TPortProgress::TState::Done) return Line + "  " + Tr("done");
+  if (Port.State == TPortProgress::TState::Stopping) return Line + "  " + Tr("stopping");
   if (Port.State == TPortProgress::TState::Gone)
-    return Line + "  " + (Colour ? kRed : "") + "device gone since " + Port.Step + (Colour ? kPlain : "");
-  return Line + "  left " + TimeLeft(Port, Plan, Elapsed) + "  now " + (Port.Step.empty() ? "opening" : Port.Step);
+    return Line + "  " + (Colour ? kRed : "") + Tr("device gone since {1}", {Port.Step}) + (Colour ? kPlain : "");
+  return Line + "  " +
+         Tr("left {1}  now {2}", {TimeLeft(Port, Plan, Elapsed), Port.Step.empty() ? Tr("opening") : Port.Step});
 }
 
 TProgressView::TProgressView(std::ostream& Err, const TBurnInPlan& Plan, bool Terminal, bool Colour)

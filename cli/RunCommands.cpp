@@ -8,22 +8,24 @@
 #include "Journal.h"
 #include "JudgedCommand.h"
 #include "ProgramName.h"
+#include "Translate.h"
 
 namespace {
 
 std::string NotRun(size_t Count) {
-  return std::to_string(Count) + (Count == 1 ? " command" : " commands") + " not run";
+  const std::string Number = std::to_string(Count);
+  return Count == 1 ? Tr("{1} command not run", {Number}) : Tr("{1} commands not run", {Number});
 }
 
 }  // namespace
 
 int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err) {
   TJournal Journal(TJournal::DefaultFolder(), kProgramName, [&Err](const std::string& Why) {
-    Err << kProgramName << ": the journal stopped: " << Why << std::endl;
+    Err << Tr("{1}: the journal stopped: {2}", {kProgramName, Why}) << std::endl;
   });
   Journal.Note(kProgramVersion);
   Journal.UsePort(Plan.Port);
-  if (Journal.Writing()) Err << kProgramName << ": journal " << Journal.Path().string() << std::endl;
+  if (Journal.Writing()) Err << Tr("{1}: journal {2}", {kProgramName, Journal.Path().string()}) << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
   TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,
                        [&Output](const TLogReport& Report) { Output->Line(Report); });
@@ -32,7 +34,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   if (!Session.Open()) {
     const std::string Reason = Session.WhyNotOpened();
     Output->PortNotOpened(Plan.Port, Reason);
-    Err << kProgramName << ": " << Com << " cannot be opened: " << Reason << std::endl;
+    Err << Tr("{1}: {2} cannot be opened: {3}", {kProgramName, Com, Reason}) << std::endl;
     return ExitStatus::kPortNotOpened;
   }
   // Ctrl+C cuts the command that runs short.
@@ -40,7 +42,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   int Status = ExitStatus::kGood;
   for (size_t i = 0; i < Plan.Commands.size(); ++i) {
     if (InterruptRequested()) {
-      Err << kProgramName << ": interrupted; " << NotRun(Plan.Commands.size() - i) << std::endl;
+      Err << Tr("{1}: interrupted; {2}", {kProgramName, NotRun(Plan.Commands.size() - i)}) << std::endl;
       return ExitStatus::kInterrupted;
     }
     const TCommandRecord Record = RunJudged(Session, Plan.Commands[i]);
@@ -51,15 +53,15 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     const size_t Left = Plan.Commands.size() - i - 1;
     // Every later command would fail at once the same way, even with --keep-going.
     if (Session.DeviceGone()) {
-      Journal.Note(Com + ": the device is gone");
-      Err << kProgramName << ": " << Com << " is gone (the port hung up or its device went away)"
+      Journal.Note(Tr("{1}: the device is gone", {Com}));
+      Err << Tr("{1}: {2} is gone (the port hung up or its device went away)", {kProgramName, Com})
           << (Left > 0 ? "; " + NotRun(Left) : "") << std::endl;
       return ExitStatus::kExchangeFailed;
     }
     const bool Failed = Record.Outcome != TOutcome::Good && Record.Outcome != TOutcome::Stopped;
     if (Failed && !Plan.KeepGoing && Left > 0) {
-      Err << kProgramName << ": " << Com << " stopped after \"" << Record.Word.Text()
-          << "\": " << OutcomeDescription(Record.Outcome) << "; " << NotRun(Left) << " (--keep-going runs them)"
+      Err << Tr("{1}: {2} stopped after \"{3}\": {4}; {5} (--keep-going runs them)",
+                {kProgramName, Com, Record.Word.Text(), OutcomeDescription(Record.Outcome), NotRun(Left)})
           << std::endl;
       break;
     }

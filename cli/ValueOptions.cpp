@@ -1,6 +1,7 @@
 #include "ValueOptions.h"
 
 #include "DecimalNumber.h"
+#include "Translate.h"
 
 CLI::Validator TValueOptions::DecimalFrom(int64_t Low, int64_t High) {
   return CLI::Validator(
@@ -38,7 +39,8 @@ std::string TValueOptions::Reason(const CLI::ParseError& Mistake) const {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&Mistake))
     for (const TNeed& Need : FNeeds)
       if (LeftOut(Need, Mistake.what()))
-        return (Need.App->get_parent() ? Need.App->get_name() + " " : "") + Need.Option->get_name() + " needs " +
-               Need.Needs;
+        return Tr(
+            "{1} needs {2}",
+            {(Need.App->get_parent() ? Need.App->get_name() + " " : "") + Need.Option->get_name(), Tr(Need.Needs)});
   return Mistake.what();
 }

@@ -12,7 +12,8 @@
 class TValueOptions {
  public:
   // Adds Name to App: a whole number from Low to High into Value. Needs
-  // says what the number is, e.g. "the number of the COM port to check".
+  // says what the number is, e.g. "the number of the COM port to check"; it
+  // is marked with TrLater and translated when the usage message is made.
   template <typename TNumber>
   CLI::Option* Number(CLI::App& App, const std::string& Name, TNumber& Value, const std::string& Description,
                       int64_t Low, int64_t High, const char* Needs) {

@@ -122,7 +122,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::DispenserMessage(int32_t Code, const std::string& Text) { Logic.Session().Report(Code, Text); }
 
 void TForm1::JournalStopped(const std::string& Why) {
-  std::fprintf(stderr, "kesmar-console: the journal stopped: %s\n", Why.c_str());
+  std::fputs(("kesmar-console: " + Tr("the journal stopped: {1}", {Why}) + "\n").c_str(), stderr);
   // Queued: the journal can stop while the window is still being made.
   QMetaObject::invokeMethod(
       this, [this, Why] { Logic.JournalStopped(Why); }, Qt::QueuedConnection);

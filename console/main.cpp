@@ -11,6 +11,7 @@
 #include "Language.h"
 #include "QtLanguage.h"
 #include "TestFormApp.h"
+#include "Translate.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ void StartMessage(QtMsgType Type, const QMessageLogContext& Context, const QStri
   std::string Named;
   for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     if (Set(Name)) Named += std::string(Named.empty() ? "" : ", ") + Name + "=" + std::getenv(Name);
-  std::fprintf(stderr, "kesmar-console: the window cannot be shown: the display could not be used (%s)\n",
-               Named.empty() ? "as named on the command line" : Named.c_str());
+  const std::string Display = Named.empty() ? Tr("as named on the command line") : Named;
+  std::fputs(
+      ("kesmar-console: " + Tr("the window cannot be shown: the display could not be used ({1})", {Display}) + "\n")
+          .c_str(),
+      stderr);
   std::_Exit(1);
 }
 
@@ -53,7 +57,10 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!DisplayNamed(argc, argv)) {
-    std::fputs("kesmar-console: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n", stderr);
+    std::fputs(
+        ("kesmar-console: " + Tr("no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)") + "\n")
+            .c_str(),
+        stderr);
     return 1;
   }
   QtMessages = qInstallMessageHandler(StartMessage);

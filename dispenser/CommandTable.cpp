@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Protocol.h"
+#include "Translate.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr TReplyField kUpperLowerFields[] = {
 constexpr std::array<TCommandRow, 7> kCommands = {{
     {TCommandId::Status, Wire::Command::Status, Wire::ReplyLength::Status, TCountsTaken::None, 209, "->STATUS", 303,
      "SENSOR0: %0x SENSOR1: %0x", kStatusFields, Wire::StatusReply::ErrorCause, "Status", "status", "status",
-     "the error cause and the two sensor bytes"},
+     TrLater("the error cause and the two sensor bytes")},
     {TCommandId::Purge,
      Wire::Command::Purge,
      Wire::ReplyLength::Purge,
@@ -46,26 +47,26 @@ constexpr std::array<TCommandRow, 7> kCommands = {{
      "Purge",
      "purge",
      "purge",
-     "purge the note path"},
+     TrLater("purge the note path")},
     {TCommandId::TestUpper, Wire::Command::TestUpper, Wire::ReplyLength::OneBillTest, TCountsTaken::None, 214,
      "->UPPER_ONE_BILL", 305, "Rejected upper bills: %d", kOneBillTestFields, Wire::OneBillTestReply::ErrorCause,
-     "UpperTest", "test-upper", "test-upper", "one-bill test of the upper cassette"},
+     "UpperTest", "test-upper", "test-upper", TrLater("one-bill test of the upper cassette")},
     {TCommandId::TestLower, Wire::Command::TestLower, Wire::ReplyLength::OneBillTest, TCountsTaken::None, 213,
      "->LOWER_ONE_BILL", 304, "Rejected lower bills: %d", kOneBillTestFields, Wire::OneBillTestReply::ErrorCause,
-     "LowerTest", "test-lower", "test-lower", "one-bill test of the lower cassette"},
+     "LowerTest", "test-lower", "test-lower", TrLater("one-bill test of the lower cassette")},
     {TCommandId::DispenseUpper, Wire::Command::DispenseUpper, Wire::ReplyLength::Dispense, TCountsTaken::Upper, 215,
      "->UPPER_DISPENSE", 306, "Upper bills. Withdraw:%d Dispensed:%d Rejected:%d", kDispenseFields,
      Wire::DispenseReply::ErrorCause, "UpperDisp", "dispense-upper", "dispense-upper N",
-     "dispense N notes (1-60) from the upper cassette"},
+     TrLater("dispense N notes (1-60) from the upper cassette")},
     {TCommandId::DispenseLower, Wire::Command::DispenseLower, Wire::ReplyLength::Dispense, TCountsTaken::Lower, 216,
      "->LOWER_DISPENSE", 307, "Lower bills. Withdraw:%d Dispensed:%d Rejected:%d", kDispenseFields,
      Wire::DispenseReply::ErrorCause, "LowerDisp", "dispense-lower", "dispense-lower N",
-     "dispense N notes (1-60) from the lower cassette"},
+     TrLater("dispense N notes (1-60) from the lower cassette")},
     {TCommandId::DispenseUpperLower, Wire::Command::DispenseUpperLower, Wire::ReplyLength::DispenseUpperLower,
      TCountsTaken::UpperAndLower, 217, "->UPPER_LOWER_DISPENSE", 308,
      "Upper/lower bills. Withdraw:%d Dispensed:%d Rejected:%d / Withdraw:%d Dispensed:%d Rejected:%d",
      kUpperLowerFields, Wire::UpperLowerReply::ErrorCause, "UpperLower", "dispense-both", "dispense-both U L",
-     "dispense U and L notes (0-60 each, not both 0)"},
+     TrLater("dispense U and L notes (0-60 each, not both 0)")},
 }};
 
 // CommandRow finds a row by its place.

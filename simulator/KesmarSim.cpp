@@ -9,14 +9,18 @@
 
 #include "ComPortMap.h"
 #include "KesmarVersion.h"
+#include "Language.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "SimOptions.h"
 #include "TraceWriter.h"
+#include "Translate.h"
 
 namespace {
 
-// One line, so that a test can hold a host's own counts against it.
+// One line, so that a test can hold a host's own counts against it. It
+// stays English in every language, as does the line naming the device:
+// scripts read both.
 std::string StatsLine(unsigned Com, const TDeviceStats& Stats) {
   return "kesmar-sim: COM" + std::to_string(Com) + " did frames " + std::to_string(Stats.Frames) + ", naks " +
          std::to_string(Stats.Naks) + ", commands " + std::to_string(Stats.Commands) + ", replies " +
@@ -43,9 +47,10 @@ sigset_t BlockStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLanguage(UserLanguage());
   std::string Error;
   const std::optional<TSimOptions> Options = ParseSimOptions({argv + 1, argv + argc}, Error);
-  if (!Options) return Fail(Error + " (see --help)");
+  if (!Options) return Fail(Tr("{1} (see --help)", {Error}));
   if (Options->Help) {
     std::cout << SimUsage();
     return 0;
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string MapDirectory = ComPortMapDirectory();
-  if (MapDirectory.empty()) return Fail("neither XDG_CONFIG_HOME nor HOME is set: there is no port map");
+  if (MapDirectory.empty()) return Fail(Tr("neither XDG_CONFIG_HOME nor HOME is set: there is no port map"));
 
   const sigset_t StopSignals = BlockStopSignals();
   // A trace reader that goes away (kesmar-sim --trace | head) stops the

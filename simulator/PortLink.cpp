@@ -10,6 +10,7 @@
 
 #include "FileFacts.h"
 #include "PortMapFolder.h"
+#include "Translate.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ std::string SystemError(const std::string& What) { return What + ": " + std::str
 
 // "a regular file", "a folder" or "a device", for what stands at Path.
 std::string KindOf(const struct stat& Status) {
-  if (S_ISREG(Status.st_mode)) return "a regular file";
-  if (S_ISDIR(Status.st_mode)) return "a folder";
-  if (S_ISCHR(Status.st_mode)) return "a device";
-  return "neither a link nor a device";
+  if (S_ISREG(Status.st_mode)) return Tr("a regular file");
+  if (S_ISDIR(Status.st_mode)) return Tr("a folder");
+  if (S_ISCHR(Status.st_mode)) return Tr("a device");
+  return Tr("neither a link nor a device");
 }
 
 // What stands at Path, when it is not ours to replace. Called with the
@@ -29,13 +30,13 @@ std::string KindOf(const struct stat& Status) {
 std::optional<std::string> Obstacle(const std::string& Path, const std::string& Device,
                                     const std::optional<TPortPublisher>& Previous) {
   struct stat Status {};
-  if (::lstat(Path.c_str(), &Status) != 0) return SystemError("cannot look at " + Path);
-  if (!S_ISLNK(Status.st_mode)) return Path + " is " + KindOf(Status) + ", not a link";
+  if (::lstat(Path.c_str(), &Status) != 0) return SystemError(Tr("cannot look at {1}", {Path}));
+  if (!S_ISLNK(Status.st_mode)) return Tr("{1} is {2}, not a link", {Path, KindOf(Status)});
   const std::optional<std::string> Target = LinkTarget(Path);
-  if (!Target) return SystemError("cannot read the link " + Path);
+  if (!Target) return SystemError(Tr("cannot read the link {1}", {Path}));
   if (*Target == Device || (Previous && Previous->Device == *Target)) return std::nullopt;
-  if (::stat(Path.c_str(), &Status) != 0) return Path + " points to " + *Target + ", which someone mapped there";
-  return Path + " points to " + *Target + ", " + KindOf(Status) + " someone mapped there";
+  if (::stat(Path.c_str(), &Status) != 0) return Tr("{1} points to {2}, which someone mapped there", {Path, *Target});
+  return Tr("{1} points to {2}, {3} someone mapped there", {Path, *Target, KindOf(Status)});
 }
 
 }  // namespace
@@ -46,18 +47,18 @@ TPortLink::TPortLink(std::string LinkPath, std::string Device)
   if (std::string Error = MakePortMapFolder(Directory); !Error.empty()) throw TPortLinkError(Error);
   if (std::string Unsafe = UnsafeMapEntryReason(FPath); !Unsafe.empty()) throw TPortLinkError(Unsafe);
   FLock = TComPortLock::Take(FPath, FDevice);
-  if (!FLock.IsHeld()) throw TPortLinkError(FLock.Failure() + "; choose another --com");
+  if (!FLock.IsHeld()) throw TPortLinkError(Tr("{1}; choose another --com", {FLock.Failure()}));
   if (::symlink(FDevice.c_str(), FPath.c_str()) == 0) return;
-  if (errno != EEXIST) throw TPortLinkError(SystemError("cannot make " + FPath));
+  if (errno != EEXIST) throw TPortLinkError(SystemError(Tr("cannot make {1}", {FPath})));
   if (std::optional<std::string> Reason = Obstacle(FPath, FDevice, FLock.Previous()))
-    throw TPortLinkError(*Reason + "; remove it or choose another --com");
+    throw TPortLinkError(Tr("{1}; remove it or choose another --com", {*Reason}));
   // Made aside and renamed over the stale link, so that the entry is never
   // missing in between.
   const std::string Aside = FPath + ".new." + std::to_string(::getpid());
   ::unlink(Aside.c_str());
-  if (::symlink(FDevice.c_str(), Aside.c_str()) != 0) throw TPortLinkError(SystemError("cannot make " + Aside));
+  if (::symlink(FDevice.c_str(), Aside.c_str()) != 0) throw TPortLinkError(SystemError(Tr("cannot make {1}", {Aside})));
   if (::rename(Aside.c_str(), FPath.c_str()) != 0) {
-    const std::string Message = SystemError("cannot replace " + FPath);
+    const std::string Message = SystemError(Tr("cannot replace {1}", {FPath}));
     ::unlink(Aside.c_str());
     throw TPortLinkError(Message);
   }

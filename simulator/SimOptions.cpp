@@ -9,6 +9,7 @@
 
 #include "DecimalNumber.h"
 #include "Protocol.h"
+#include "Translate.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ double Fraction(const std::string& Text) {
   if (Number.find_first_not_of("0123456789.") == std::string_view::npos)
     End = std::from_chars(Number.data(), Number.data() + Number.size(), Value, std::chars_format::fixed).ptr;
   if (Number.empty() || End != Number.data() + Number.size() || !(Value >= 0.0 && Value <= 1.0))
-    throw TBadArgument("'" + Text + "' is not a number from 0 to 1");
+    throw TBadArgument(Tr("'{1}' is not a number from 0 to 1", {Text}));
   return Value;
 }
 
@@ -50,7 +51,7 @@ std::vector<std::string> Fields(const std::string& Text, size_t Most) {
   for (size_t Colon; (Colon = Text.find(':', Start)) != std::string::npos; Start = Colon + 1)
     Parts.push_back(Text.substr(Start, Colon - Start));
   Parts.push_back(Text.substr(Start));
-  if (Parts.size() > Most) throw TBadArgument("'" + Text + "' has too many fields");
+  if (Parts.size() > Most) throw TBadArgument(Tr("'{1}' has too many fields", {Text}));
   return Parts;
 }
 
@@ -65,9 +66,10 @@ uint8_t OddByte(const std::string& Text) {
   errno = 0;
   const long Value = std::strtol(Number.c_str(), &End, 16);
   if (Number.empty() || *End != '\0' || errno != 0 || Value < 0 || Value > 255)
-    throw TBadArgument("'" + Text + "' is not a byte in hexadecimal, 0 to FF");
+    throw TBadArgument(Tr("'{1}' is not a byte in hexadecimal, 0 to FF", {Text}));
   const auto Byte = static_cast<uint8_t>(Value);
-  if (Byte == Wire::kAck || Byte == Wire::kNak) throw TBadArgument("'" + Text + "' is ACK or NAK, not an odd answer");
+  if (Byte == Wire::kAck || Byte == Wire::kNak)
+    throw TBadArgument(Tr("'{1}' is ACK or NAK, not an odd answer", {Text}));
   return Byte;
 }
 
@@ -172,9 +174,9 @@ std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string>& Argum
         continue;
       }
       auto Option = ValueOptions().find(Name);
-      if (Option == ValueOptions().end()) throw TBadArgument("unknown option");
+      if (Option == ValueOptions().end()) throw TBadArgument(Tr("unknown option"));
       if (!Value) {
-        if (i + 1 == Arguments.size()) throw TBadArgument("needs a value");
+        if (i + 1 == Arguments.size()) throw TBadArgument(Tr("needs a value"));
         Value = Arguments[++i];
       }
       Option->second(Options, *Value);
@@ -187,7 +189,7 @@ std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string>& Argum
 }
 
 std::string SimUsage() {
-  return R"(Usage: kesmar-sim [options]
+  return Tr(R"(Usage: kesmar-sim [options]
 A virtual Tovrin Kesmar dispenser on a pseudo-terminal, published as a COM
 port for the console and the driver. Stop it with Ctrl+C.
 
@@ -219,5 +221,5 @@ Output:
                           commands, replies sent and taken, notes dispensed and rejected
   --help                  print this text
   --version               print the version
-)";
+)");
 }

@@ -21,5 +21,5 @@ struct TSimOptions {
 // which argument and why.
 std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string>& Arguments, std::string& Error);
 
-// The --help text.
+// The --help text, in the language in use.
 std::string SimUsage();

@@ -3,17 +3,15 @@
 #include "KesmarVersion.h"
 
 std::string ConsoleHelp(const TWindowLibraryHelp& Library) {
-  return std::string("Usage: kesmar-console [--help | --version]") + Library.Options +
-         "\n"
-         "The test console of the Tovrin Kesmar banknote dispenser: type the COM port\n"
-         "number, press Init, then run the dispenser's commands from the buttons.\n"
-         "Every step is logged in the window. See " +
-         Library.Manual +
-         ".\n"
-         "\n"
-         "  --help     print this help and exit\n"
-         "  --version  print the version and exit\n" +
-         Library.Notes;
+  return Tr("Usage: kesmar-console [--help | --version]{1}\n"
+            "The test console of the Tovrin Kesmar banknote dispenser: type the COM port\n"
+            "number, press Init, then run the dispenser's commands from the buttons.\n"
+            "Every step is logged in the window. See {2}.\n"
+            "\n"
+            "  --help     print this help and exit\n"
+            "  --version  print the version and exit\n",
+            {Tr(Library.Options), Library.Manual}) +
+         Tr(Library.Notes);
 }
 
 std::string ConsoleVersion() { return "kesmar-console " KESMAR_VERSION "\n"; }

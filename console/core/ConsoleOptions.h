@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Translate.h"
+
 // What the help says of the window library the program is built on.
 struct TWindowLibraryHelp {
   const char* Options;  // after the program's own options in the usage line
@@ -12,8 +14,8 @@ struct TWindowLibraryHelp {
   const char* Notes;    // whole lines after the option list
 };
 
-inline constexpr TWindowLibraryHelp kQtWindowHelp{" [Qt options]", "kesmar-console(1)",
-                                                  "\nQt's own options apply, e.g. -platform offscreen.\n"};
+inline constexpr TWindowLibraryHelp kQtWindowHelp{TrLater(" [Qt options]"), "kesmar-console(1)",
+                                                  TrLater("\nQt's own options apply, e.g. -platform offscreen.\n")};
 inline constexpr TWindowLibraryHelp kWin32WindowHelp{"", "README.txt", ""};
 
 std::string ConsoleHelp(const TWindowLibraryHelp& Library);

@@ -33,7 +33,7 @@ void TFormLogic::ShowState() {
   for (const TFormControl Control : kFormControls) FView.SetEnabled(Control, EnabledIn(FState, Control));
 }
 
-void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Call) {
+void TFormLogic::RunCommand(const char* Command, const std::function<TCommandOutcome()>& Call) {
   // The controls look as they act: nothing takes a click until the call ends.
   // The log stays as it is, so that its lines stay readable while they come.
   FView.RememberFocus();
@@ -41,7 +41,9 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
   for (const TFormControl Control : kFormControls)
     if (Control != TFormControl::MemoMessages) FView.SetEnabled(Control, false);
   UpdateStatus([Command](TStatusLine& Status) { Status.CommandStarted(Command); });
-  auto End = [this] {
+  // A call that raised is told by the error box; the status line shows the port.
+  TCommandOutcome Outcome = TCommandOutcome::Good;
+  auto End = [this, &Outcome] {
     FCommandRunning = false;
     // A command that found the device gone has ended at once with its
     // failed read; the watch may have seen it go first.
@@ -50,13 +52,13 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
     if (!Gone.empty()) LeavePortGone(Gone);
     ShowState();
     FView.RestoreFocus();
-    UpdateStatus([&Gone](TStatusLine& Status) {
-      Status.CommandEnded();
+    UpdateStatus([&Gone, Outcome](TStatusLine& Status) {
+      Status.CommandEnded(Outcome);
       if (!Gone.empty()) Status.PortGone();
     });
   };
   try {
-    FView.RunDriverCall(Call);
+    FView.RunDriverCall([&Outcome, &Call] { Outcome = Call(); });
   } catch (...) {
     End();
     throw;
@@ -65,7 +67,10 @@ void TFormLogic::RunCommand(const char* Command, const std::function<void()>& Ca
 }
 
 void TFormLogic::RunDeviceCommand(TCommandId Id, uint8_t Upper, uint8_t Lower) {
-  RunCommand(CommandRow(Id).Caption, [this, Id, Upper, Lower] { FDriver->Run(Id, Upper, Lower); });
+  RunCommand(CommandRow(Id).Caption, [this, Id, Upper, Lower] {
+    FDriver->Run(Id, Upper, Lower);
+    return FDriver->LastResult().Outcome;
+  });
 }
 
 uint8_t TFormLogic::CountFrom(TFormControl Field) const {
@@ -109,7 +114,10 @@ void TFormLogic::ButtonComPortClick() {
   // The port number keeps the low 8 bits, as the driver's field does.
   const unsigned Port = static_cast<uint8_t>(PortNumber);
   bool Opened = false;
-  RunCommand("Init", [this, Port, &Opened] { Opened = FSession->Open(Port); });
+  RunCommand("Init", [this, Port, &Opened] {
+    Opened = FSession->Open(Port);
+    return TCommandOutcome::Good;  // a failed open says why in the port's place
+  });
   if (!Opened) {
     UpdateStatus([this](TStatusLine& Status) { Status.PortFailed(FSession->WhyNotOpened()); });
     return;
@@ -120,11 +128,17 @@ void TFormLogic::ButtonComPortClick() {
 }
 
 void TFormLogic::ButtonReadPortClick() {
-  RunCommand("ReadPort", [this] { FDriver->ReadPort(); });
+  RunCommand("ReadPort", [this] {
+    FDriver->ReadPort();
+    return TCommandOutcome::Good;
+  });
 }
 
 void TFormLogic::ButtonExitClick() {
-  RunCommand("Exit", [this] { FDriver->ClosePort(); });
+  RunCommand("Exit", [this] {
+    FDriver->ClosePort();
+    return TCommandOutcome::Good;
+  });
 }
 
 void TFormLogic::ButtonStatusClick() { RunDeviceCommand(TCommandId::Status); }

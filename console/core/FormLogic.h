@@ -90,8 +90,9 @@ class TFormLogic {
   void JournalStopped(const std::string& Why);
 
  private:
-  // Command is the button's caption, for the status line.
-  void RunCommand(const char* Command, const std::function<void()>& Call);
+  // Command is the button's caption, for the status line; Call returns how
+  // the command ended, which the status line tells until the next command.
+  void RunCommand(const char* Command, const std::function<TCommandOutcome()>& Call);
   // One of the seven device commands, under its button's caption.
   void RunDeviceCommand(TCommandId Id, uint8_t Upper = 0, uint8_t Lower = 0);
   void ShowState();

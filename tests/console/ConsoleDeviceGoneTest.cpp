@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Language.h"
+#include "Translate.h"
 #include "WindowBench.h"
 
 namespace {
@@ -120,7 +121,11 @@ class TConsoleDeviceGoneTest : public TWindowBench {
 
  private:
   QString Status() const { return FWindow->StatusLine->FullText(); }
-  bool WaitingForTheReply() const { return Status().startsWith(QStringLiteral("Status: waiting for the reply")); }
+  // The reply wait's step, in the language in use: its text up to the attempt.
+  bool WaitingForTheReply() const {
+    const std::string Wait = Tr("waiting for the reply, attempt {1} of {2}, {3} s left");
+    return Status().startsWith(QStringLiteral("Status: ") + QString::fromStdString(Wait.substr(0, Wait.find('{'))));
+  }
   QString JournalText() const {
     std::ifstream File(FWindow->Journal().Path());
     std::stringstream Text;

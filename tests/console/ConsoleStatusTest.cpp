@@ -1,6 +1,6 @@
 // What the operator window shows around its client area: the status line
-// through a command's waits and after a failed "Init" or a lost device, the
-// controls held while a command runs, the error box on the screen, the
+// through a command's waits, after a failed command or "Init" and after a lost
+// device, the controls held while a command runs, the error box on the screen, the
 // window's minimum size and icon, and the program's options without a display.
 #include <unistd.h>
 #include <QAbstractButton>
@@ -221,6 +221,10 @@ void TConsoleStatusTest::StatusLineCountsDownTheDriversDeadlines() {
   const TControlStates After = States();
   QCOMPARE(After.Enabled, Before.Enabled);
   QCOMPARE(After.Focus, QStringLiteral("ButtonStatus"));
+  // How the command ended stays until the next command, which ends well.
+  QCOMPARE(Status(), QStringLiteral("Status: no good reply after 3 attempts"));
+  QTest::mouseClick(FWindow->ButtonPurge, Qt::LeftButton);
+  QVERIFY2(LogText().endsWith(QStringLiteral("Error couse: Good")), qPrintable(LogText()));
   QCOMPARE(Status(), QStringLiteral("COM3 open"));
 }
 

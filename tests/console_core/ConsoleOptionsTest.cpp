@@ -9,6 +9,7 @@
 #include "ConsoleOptions.h"
 #include "ExecutableStem.h"
 #include "KesmarVersion.h"
+#include "Language.h"
 
 namespace {
 
@@ -59,6 +60,19 @@ TEST(ConsoleHelp, NamesOnlyTheOptionsOfItsOwnWindowLibrary) {
     EXPECT_NE(Help.find("  --help     print this help and exit\n"), std::string::npos);
     EXPECT_NE(Help.find("  --version  print the version and exit\n"), std::string::npos);
   }
+}
+
+TEST(ConsoleHelp, SpeaksRussianToARussianUserAndKeepsOptionsAndManualNames) {
+  UseLanguage(TLanguage::Russian);
+  const std::string Qt = ConsoleHelp(kQtWindowHelp);
+  const std::string Win32 = ConsoleHelp(kWin32WindowHelp);
+  UseLanguage(TLanguage::English);
+  EXPECT_TRUE(Qt.starts_with("Использование: kesmar-console [--help | --version] [параметры Qt]\n")) << Qt;
+  EXPECT_NE(Qt.find("Подробнее: kesmar-console(1).\n"), std::string::npos) << Qt;
+  EXPECT_NE(Qt.find("  --help     показать эту справку и выйти\n"), std::string::npos) << Qt;
+  EXPECT_TRUE(Qt.ends_with("например -platform offscreen.\n")) << Qt;
+  EXPECT_TRUE(Win32.starts_with("Использование: kesmar-console [--help | --version]\n")) << Win32;
+  EXPECT_NE(Win32.find("Подробнее: README.txt.\n"), std::string::npos) << Win32;
 }
 
 struct TStemCase {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -231,8 +232,41 @@ TEST_F(FormLogic, StatusLineCountsDownEachReplyAttemptOfASilentDevice) {
   EXPECT_EQ(View.Status.front(), "Status: starting");
   EXPECT_EQ(View.Status[1], "Status: sending the command, send 1 of 3");
   EXPECT_EQ(View.Status[2], "Status: waiting for the answer to send 1 of 3");
+  EXPECT_EQ(View.Status.back(), "Status: no good reply after 3 attempts");
+}
+
+// The driver's own outcome reaches the status line, and the next command
+// that ends well gives the port back.
+struct TEndCase {
+  const char* Name;
+  std::optional<TFault> Fault;
+  void (TFormLogic::*Handler)();
+  std::string Text;
+};
+
+const TEndCase kEnds[] = {
+    {"Good", std::nullopt, &TFormLogic::ButtonStatusClick, "COM3 open"},
+    {"NakToEverySend", TFault::NakFrames(3), &TFormLogic::ButtonPurgeClick,
+     "Purge: the dispenser answered NAK three times"},
+    {"UnknownAnswer", TFault::OddAnswers(1), &TFormLogic::ButtonStatusClick,
+     "Status: the dispenser did not answer the command with ACK or NAK"},
+    {"CountRejected", std::nullopt, &TFormLogic::ButtonUpperDispenseClick,
+     "UpperDisp: the note count was refused; nothing was sent"},
+};
+
+class FormLogicEnd : public FormLogic, public testing::WithParamInterface<TEndCase> {};
+
+TEST_P(FormLogicEnd, StatusLineSaysHowTheCommandEndedUntilTheNext) {
+  Open();
+  if (GetParam().Fault) Device.Inject(*GetParam().Fault);
+  (Logic.*GetParam().Handler)();
+  EXPECT_EQ(View.Status.back(), GetParam().Text);
+  Logic.ButtonStatusClick();
   EXPECT_EQ(View.Status.back(), "COM3 open");
 }
+
+INSTANTIATE_TEST_SUITE_P(FormLogic, FormLogicEnd, testing::ValuesIn(kEnds),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(FormLogic, NoticeShowsUntilTheNextCommand) {
   Open();

@@ -1,10 +1,12 @@
 // The status line's texts: the port between commands, the step and the time
-// left while one runs, a notice until the next command.
+// left while one runs, how a failed command ended and a notice until the next
+// command.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "Language.h"
 #include "StatusLine.h"
 
 namespace {
@@ -122,6 +124,62 @@ const TStatusCase kStatus[] = {
        L.CommandEnded();
      },
      "No journal · COM2 → /dev/pts/3"},
+    {"FailedCommandInPlaceOfThePort",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Purge");
+       L.CommandEnded(TCommandOutcome::NakToEverySend);
+     },
+     "Purge: the dispenser answered NAK three times"},
+    {"FailedCommandGoneOnceTheNextCommandBegins",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Purge");
+       L.CommandEnded(TCommandOutcome::NoReply);
+       L.CommandStarted("Status");
+     },
+     "Status: starting"},
+    {"GoodCommandAfterAFailedOneShowsThePort",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Purge");
+       L.CommandEnded(TCommandOutcome::NoReply);
+       L.CommandStarted("Status");
+       L.CommandEnded(TCommandOutcome::Good);
+     },
+     "COM2 → /dev/pts/3"},
+    {"NoticeAfterAFailedCommandTakesItsPlace",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Purge");
+       L.CommandEnded(TCommandOutcome::NoReply);
+       L.Notice("The journal stopped: disk full");
+     },
+     "The journal stopped: disk full"},
+    {"FailedCommandAfterANoticeTakesItsPlace",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.Notice("The journal stopped: disk full");
+       L.CommandStarted("Purge");
+       L.CommandEnded(TCommandOutcome::NoReply);
+     },
+     "Purge: no good reply after 3 attempts"},
+    {"JournalMarkStandsBeforeAFailedCommand",
+     [](TStatusLine& L) {
+       L.JournalStopped("disk full");
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.CommandEnded(TCommandOutcome::DeviceError);
+     },
+     "No journal · Status: the dispenser reported an error; the log names it"},
+    {"DeviceGoneAtTheEndSaysWhatToDoInsteadOfTheOutcome",
+     [](TStatusLine& L) {
+       OpenedOnPts3(L);
+       L.CommandStarted("Status");
+       L.CommandEnded(TCommandOutcome::DeviceGone);
+       L.PortGone();
+     },
+     "COM2 → /dev/pts/3: the device is gone; plug it back in and press Init"},
     {"JournalStoppedGivesWayToTheRunningCommand",
      [](TStatusLine& L) {
        L.JournalStopped("disk full");
@@ -140,5 +198,60 @@ TEST_P(StatusText, SaysWhatTheConsoleIsDoing) {
 
 INSTANTIATE_TEST_SUITE_P(StatusLine, StatusText, testing::ValuesIn(kStatus),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// How a command ended, said between commands with the command's caption.
+struct TOutcomeCase {
+  const char* Name;
+  TCommandOutcome Outcome;
+  std::string Text;
+};
+
+const TOutcomeCase kOutcomes[] = {
+    {"Good", TCommandOutcome::Good, "COM2 → /dev/pts/3"},
+    {"DeviceError", TCommandOutcome::DeviceError, "UpperDisp: the dispenser reported an error; the log names it"},
+    {"ShortReply", TCommandOutcome::ShortReply, "UpperDisp: the reply was too short to read; the log shows it"},
+    {"CountRejected", TCommandOutcome::CountRejected, "UpperDisp: the note count was refused; nothing was sent"},
+    {"NakToEverySend", TCommandOutcome::NakToEverySend, "UpperDisp: the dispenser answered NAK three times"},
+    {"UnknownAnswer", TCommandOutcome::UnknownAnswer,
+     "UpperDisp: the dispenser did not answer the command with ACK or NAK"},
+    {"NoReply", TCommandOutcome::NoReply, "UpperDisp: no good reply after 3 attempts"},
+    {"Failed", TCommandOutcome::Failed, "UpperDisp failed; the log says why"},
+    {"DeviceGone", TCommandOutcome::DeviceGone, "UpperDisp: the device is gone"},
+    {"Stopped", TCommandOutcome::Stopped, "UpperDisp: stopped by the operator"},
+};
+
+class OutcomeText : public testing::TestWithParam<TOutcomeCase> {};
+
+TEST_P(OutcomeText, SaysHowTheCommandEndedUntilTheNextOne) {
+  TStatusLine Line;
+  OpenedOnPts3(Line);
+  Line.CommandStarted("UpperDisp");
+  Line.CommandStep(Step(TDriverStep::AwaitingReply, 3, 3, 1));
+  Line.CommandEnded(GetParam().Outcome);
+  EXPECT_EQ(Line.Text(), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusLine, OutcomeText, testing::ValuesIn(kOutcomes),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The whole line in Russian once the program has chosen it: the caption and
+// the port's name stay as the window shows them.
+TEST(StatusLineInRussian, SaysHowTheCommandEndedInRussian) {
+  UseLanguage(TLanguage::Russian);
+  TStatusLine Line;
+  const std::string NotOpen = Line.Text();
+  Line.PortOpened(2, "");
+  const std::string Opened = Line.Text();
+  Line.JournalStopped("disk full");
+  Line.CommandStarted("Status");
+  const std::string Starting = Line.Text();
+  Line.CommandEnded(TCommandOutcome::NoReply);
+  const std::string Ended = Line.Text();
+  UseLanguage(TLanguage::English);
+  EXPECT_EQ(NotOpen, "Порт: не открыт");
+  EXPECT_EQ(Opened, "COM2 открыт");
+  EXPECT_EQ(Starting, "Status: запуск");
+  EXPECT_EQ(Ended, "Журнал не ведётся · Status: нет правильного ответа после 3 попыток");
+}
 
 }  // namespace

@@ -222,18 +222,67 @@ TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
   // that program. The picture of the window shows it.
 }
 
+RECT RectOf(HWND Window) {
+  RECT Rect{};
+  GetWindowRect(Window, &Rect);
+  return Rect;
+}
+
+RECT WorkAreaOf(HWND Window) {
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof(Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), &Monitor);
+  return Monitor.rcWork;
+}
+
+bool Inside(const RECT& Outer, const RECT& Inner) {
+  return Inner.left >= Outer.left && Inner.top >= Outer.top && Inner.right <= Outer.right &&
+         Inner.bottom <= Outer.bottom;
+}
+
 TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
+  // Off the middle of the screen, so that a box in the middle shows.
+  const RECT Work = WorkAreaOf(Window);
+  ASSERT_TRUE(SetWindowPos(Window, nullptr, Work.left + 10, Work.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
   Type(IdEditComPort, L"abc");
   Click(IdButtonComPort);
   HWND Box = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
   EXPECT_EQ(TextOf(Box), L"Kesmar-console");
   EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), L"''abc'' is not a valid integer value.");
+  // One line under a title read whole, standing centred over its window.
+  EXPECT_EQ(GetWindow(Box, GW_OWNER), Window);
+  EXPECT_EQ(SendMessageW(GetDlgItem(Box, 0xFFFF), EM_GETLINECOUNT, 0, 0), 1);
+  const RECT Shown = RectOf(Box), Owner = RectOf(Window);
+  EXPECT_GE(Shown.right - Shown.left, CaptionSize(L"Kesmar-console", 0).cx + 100);
+  EXPECT_LE(Shown.right - Shown.left, 600);
+  EXPECT_NEAR((Shown.left + Shown.right) / 2, (Owner.left + Owner.right) / 2, 2);
+  EXPECT_NEAR((Shown.top + Shown.bottom) / 2, (Owner.top + Owner.bottom) / 2, 2);
+  EXPECT_TRUE(Inside(Work, Shown));
   PostMessageW(Box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
   EXPECT_FALSE(IsWindowEnabled(Item(IdButtonStatus)));
+}
+
+// A text longer than a line wraps, inside a word too, at a width that keeps
+// the box and its OK on the monitor's free area.
+TEST_F(ConsoleWindow, LongErrorTextWrapsInsideTheScreen) {
+  const std::wstring Port(400, L'9');
+  Type(IdEditComPort, Port);
+  Click(IdButtonComPort);
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  const HWND Text = GetDlgItem(Box, 0xFFFF);
+  EXPECT_EQ(TextOf(Text), L"''" + Port + L"'' is not a valid integer value.");
+  EXPECT_GT(SendMessageW(Text, EM_GETLINECOUNT, 0, 0), 3);
+  const RECT Shown = RectOf(Box);
+  EXPECT_LE(Shown.right - Shown.left, 600);
+  EXPECT_TRUE(Inside(WorkAreaOf(Window), Shown));
+  EXPECT_TRUE(Inside(Shown, RectOf(GetDlgItem(Box, IDOK))));
+  PostMessageW(Box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
 }
 
 // Enter presses the focused button as Space does; once Init has opened the

@@ -1,0 +1,18 @@
+#include "HelpLabels.h"
+
+#include "Translate.h"
+
+void TranslateHelpLabels(CLI::App& App) {
+  const auto Formatter = App.get_formatter();
+  Formatter->label("Usage", Tr("Usage"));
+  Formatter->label("OPTIONS", Tr("OPTIONS"));
+  Formatter->label("SUBCOMMAND", Tr("SUBCOMMAND"));
+  Formatter->label("SUBCOMMANDS", Tr("SUBCOMMANDS"));
+  Formatter->label("Positionals", Tr("Positionals"));
+  Formatter->label("REQUIRED", Tr("REQUIRED"));
+  Formatter->label("Excludes", Tr("Excludes"));
+  App.option_defaults()->group(Tr("Options"));
+  App.group(Tr("Subcommands"));
+  // Made again, so that it stands under the heading just set.
+  App.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+}
