@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "Translate.h"
+
 std::string_view WithoutBlanks(std::string_view Text) {
   constexpr std::string_view kBlanks = " \t\n\v\f\r";
   const size_t First = Text.find_first_not_of(kBlanks);
@@ -19,9 +21,9 @@ int64_t DecimalNumber(std::string_view Text, int64_t Low, int64_t High) {
   std::string Quoted(1, '\'');
   Quoted.append(Text).push_back('\'');
   if (Digits.empty() || Digits.find_first_not_of("0123456789") != std::string_view::npos)
-    throw TBadNumber(Quoted + " is not a whole decimal number");
+    throw TBadNumber(Tr("{1} is not a whole decimal number", {Quoted}));
   const auto OutOfRange = [&] {
-    return TBadNumber(Quoted + " is not from " + std::to_string(Low) + " to " + std::to_string(High));
+    return TBadNumber(Tr("{1} is not from {2} to {3}", {Quoted, std::to_string(Low), std::to_string(High)}));
   };
   // Counting stops before the sum passes the largest value, so that a
   // hundred digits cannot wrap round into the range.
