@@ -2,7 +2,8 @@
 // "Init" (port 2 as the port field holds it) and "Status", then saves the
 // window as a PNG. With --mid-wait SECONDS the picture is taken that long
 // into "Status", while the command still runs (against a dispenser that does
-// not reply), and the program ends there. scripts/screenshot.sh runs it under
+// not reply), and the program ends there. The added texts follow the user's
+// language, as in the console itself. scripts/screenshot.sh runs it under
 // Xvfb against the virtual dispenser.
 #include <QApplication>
 #include <QPixmap>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Language.h"
+#include "QtLanguage.h"
 #include "TestFormApp.h"
 
 namespace {
@@ -26,7 +29,9 @@ bool Save(TForm1& Window, const char* Path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  UseLanguage(UserLanguage());
   QApplication Application(argc, argv);
+  UseLanguageInQt(Application);
   const bool MidWait = argc == 4 && std::strcmp(argv[2], "--mid-wait") == 0;
   if (argc != 2 && !MidWait) {
     std::fprintf(stderr, "usage: %s OUTPUT.png [--mid-wait SECONDS]\n", argv[0]);
