@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Language.h"
-#include "Translate.h"
+#include "ReplyWaitText.h"
 #include "WindowBench.h"
 
 namespace {
@@ -121,10 +121,8 @@ class TConsoleDeviceGoneTest : public TWindowBench {
 
  private:
   QString Status() const { return FWindow->StatusLine->FullText(); }
-  // The reply wait's step, in the language in use: its text up to the attempt.
   bool WaitingForTheReply() const {
-    const std::string Wait = Tr("waiting for the reply, attempt {1} of {2}, {3} s left");
-    return Status().startsWith(QStringLiteral("Status: ") + QString::fromStdString(Wait.substr(0, Wait.find('{'))));
+    return Status().startsWith(QStringLiteral("Status: ") + QString::fromStdString(ReplyWaitText()));
   }
   QString JournalText() const {
     std::ifstream File(FWindow->Journal().Path());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Language.h"
+#include "ReplyWaitText.h"
 #include "StopQuestion.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
@@ -33,6 +34,11 @@ class ConsoleWindowOnItsPort : public testing::Test {
 
   HWND Item(int Id) const { return GetDlgItem(Window, Id); }
   std::wstring Status() const { return TextOf(Item(IdStatusLine)); }
+  // The status line shows Text, whole or cut at its end with "…" to fit.
+  bool StatusShows(const std::wstring& Text) const {
+    const std::wstring Shown = Status();
+    return Shown == Text || (Shown.ends_with(L"…") && Text.starts_with(Shown.substr(0, Shown.size() - 1)));
+  }
   bool Enabled(int Id) const { return IsWindowEnabled(Item(Id)) != FALSE; }
   void Click(int Id) { PostMessageW(Item(Id), BM_CLICK, 0, 0); }
 
@@ -80,21 +86,22 @@ TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesIni
   ASSERT_TRUE(WaitUntil([this] {
     return Enabled(IdButtonStatus) && TextOf(Item(IdMemoMessages)).ends_with(L"110 : Error couse: Good");
   }));
-  const std::wstring Opened = L"COM" + std::to_wstring(VanishingPort()) + L" open";
+  const std::wstring Opened = Widen(Tr("{1} open", {"COM" + std::to_string(VanishingPort())}));
   ASSERT_EQ(Status(), Opened) << "Wine names no device behind the port";
 
   // The adapter is pulled out while the window waits for the operator.
   CloseHandle(CreateFileW(WinePath(std::getenv("KESMAR_VANISH_FILE")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
                           nullptr));
-  EXPECT_TRUE(WaitUntil([&] { return Status() == Opened + L": the device is gone; plug it back in and press Init"; }))
-      << Narrow(Status());
+  EXPECT_TRUE(WaitUntil([&] {
+    return StatusShows(Widen(Tr("{1}: the device is gone; plug it back in and press Init", {Narrow(Opened)})));
+  })) << Narrow(Status());
   EXPECT_TRUE(Enabled(IdButtonComPort));
   EXPECT_TRUE(Enabled(IdEditComPort));
   for (const int Id : {IdButtonReadPort, IdButtonExit, IdButtonStatus, IdButtonUpperTest, IdButtonLowerTest,
                        IdButtonUpperDispense, IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge})
     EXPECT_FALSE(Enabled(Id)) << Id;
-  EXPECT_NE(NewestJournal().find(" # COM" + std::to_string(VanishingPort()) +
-                                 ": the device is gone (the port hung up), the port is closed"),
+  EXPECT_NE(NewestJournal().find(" # " + Tr("{1}: the device is gone ({2}), the port is closed",
+                                            {"COM" + std::to_string(VanishingPort()), Tr("the port hung up")})),
             std::string::npos)
       << NewestJournal();
   // The port's own file, its lines ended as Windows text is.
@@ -120,7 +127,8 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
   Click(IdButtonStatus);
   ASSERT_EQ(Device.Receive(6, 5000ms).size(), 6u) << "no status frame came";
   Device.Send({0x06});  // ACK, and then silence
-  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(L"Status: waiting for the reply"); })) << Narrow(Status());
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(L"Status: " + Widen(ReplyWaitText())); }))
+      << Narrow(Status());
 
   // The log scrolls back and takes no typing; the wheel, posted after the
   // key, shows that both have been handled.
@@ -148,7 +156,7 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
     if (Answer == IDNO) {
       EXPECT_TRUE(IsWindow(Window));
-      EXPECT_TRUE(Status().starts_with(L"Status: waiting for the reply")) << Narrow(Status());
+      EXPECT_TRUE(Status().starts_with(L"Status: " + Widen(ReplyWaitText()))) << Narrow(Status());
     }
   }
   // At the driver's next look at its deadline, not after the reply's 61 s.
