@@ -14,16 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ErrorBoxSize.h"
 #include "ExecutableStem.h"
-
-namespace {
-
-// About as wide as a message box grows before it wraps.
-constexpr int kTextWidth = 420;
-// Room the title bar's icon and buttons take beside the title.
-constexpr int kTitleBarRoom = 120;
-
-}  // namespace
 
 QString ApplicationTitle(const QString& ExecutablePath) {
   const QString Stem = QString::fromStdString(ExecutableStem(ExecutablePath.toStdString()));
@@ -70,7 +62,7 @@ void TErrorBox::FitScreen() {
   const QRect Available = Screen->availableGeometry();
   // Room the frame, the icon, the margins and the button take around the text.
   const int Around = 160;
-  const int Width = std::min(kTextWidth, Available.width() - Around);
+  const int Width = std::min(kErrorTextWidth, Available.width() - Around);
   // As wide as the longest line, measured in the box's font, up to Width.
   QTextDocument* Document = FText->document();
   int Longest = 0;

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "ErrorBoxSize.h"
 #include "ExecutableStem.h"
 #include "WindowsText.h"
 
 namespace {
 
-// About as wide as the text grows before it wraps.
-constexpr int kTextWidth = 420;
-// Room the title bar's icon and buttons take beside the title.
-constexpr int kTitleBarRoom = 120;
 // Room the frame, the icon, the margins and the button take around the text.
 constexpr int kAround = 160;
 constexpr int kMargin = 12;
@@ -82,7 +79,7 @@ void Arrange(HWND Box, TBoxText& Shown) {
 
   // As wide as the longest line, up to the width where it wraps; a text
   // taller than the free area scrolls.
-  const SIZE Text = MeasuredText(Shown.Font, Shown.Text, std::max(1, std::min(kTextWidth, WorkWidth - kAround)));
+  const SIZE Text = MeasuredText(Shown.Font, Shown.Text, std::max(1, std::min(kErrorTextWidth, WorkWidth - kAround)));
   const int MaxHeight = std::max(1, WorkHeight - kAround);
   const bool Scrolls = Text.cy > MaxHeight;
   const int TextWidth = Text.cx + kTextSlack + (Scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0);
