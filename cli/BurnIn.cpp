@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "BurnInSummary.h"
+#include "ComPortName.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
 #include "Journal.h"
@@ -45,7 +46,7 @@ struct TPortRun {
     Journal.UsePort(Port);
     Tally.SetJournal(Journal.Path().string());
   }
-  std::string Name() const { return "COM" + std::to_string(Session.Port()); }
+  std::string Name() const { return ComPortLabel(Session.Port()); }
 
   TPortTally Tally;
   TJournal Journal;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "ComPortName.h"
 #include "Translate.h"
 
 namespace {
@@ -80,7 +81,7 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       << (Report.Interrupted ? Tr(", stopped by Ctrl+C") : "") << "\n"
       << Tr("sequence \"{1}\"", {SequenceText(Report.Plan.Sequence)}) << "\n";
   for (const TPortSummary& Port : Report.Ports) {
-    TFieldLines Lines(Out, "COM" + std::to_string(Port.Port));
+    TFieldLines Lines(Out, ComPortLabel(Port.Port));
     if (!Port.Opened) {
       std::string Reason = Tr("not opened: {1}", {Port.NotOpenedReason});
       if (Port.FailedOpens > 0)

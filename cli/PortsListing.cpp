@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "ComPortName.h"
 #include "Translate.h"
 
 namespace {
@@ -64,9 +65,8 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
   const std::string Device = Port.Device.empty() ? Tr("(leads nowhere)") : Port.Device;
   const std::string Busy = Facts.Busy ? Tr("yes") + (Port.Holder.empty() ? "" : ", " + Port.Holder)
                                       : (Facts.Exists && Facts.MayOpen ? Tr("no") : "-");
-  FOut << Padded("COM" + std::to_string(Port.PortNumber), 7) << " " << Padded(Device, 32) << " "
-       << Padded(YesNo(Facts.Exists), 7) << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy
-       << "\n";
+  FOut << Padded(ComPortLabel(Port.PortNumber), 7) << " " << Padded(Device, 32) << " " << Padded(YesNo(Facts.Exists), 7)
+       << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy << "\n";
   if (!Port.Reason.empty() && !Facts.Busy) FOut << "        " << Port.Reason << "\n";
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "ComPortName.h"
 #include "Terminal.h"
 #include "Translate.h"
 
@@ -41,7 +42,7 @@ std::string FitToColumns(const std::string& Line, size_t Columns) {
 }  // namespace
 
 std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed, bool Colour) {
-  std::string Line = "COM" + std::to_string(Port.Port) + "  ";
+  std::string Line = ComPortLabel(Port.Port) + "  ";
   if (Port.State == TPortProgress::TState::NotOpened)
     return Line + (Colour ? kRed : "") + Tr("not opened: {1}", {Port.Step}) + (Colour ? kPlain : "");
   // A finished port shows the cycles it completed, the figure of the summary.

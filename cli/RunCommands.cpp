@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "ComPortName.h"
 #include "CommandOutput.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
@@ -29,7 +30,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
   TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,
                        [&Output](const TLogReport& Report) { Output->Line(Report); });
-  const std::string Com = "COM" + std::to_string(Plan.Port);
+  const std::string Com = ComPortLabel(Plan.Port);
 
   if (!Session.Open()) {
     const std::string Reason = Session.WhyNotOpened();

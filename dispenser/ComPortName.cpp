@@ -21,3 +21,5 @@ std::optional<uint8_t> ParseComPortNumber(std::string_view Digits) {
   if (Number > 255) return std::nullopt;
   return static_cast<uint8_t>(Number);
 }
+
+std::string ComPortLabel(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ComPortMap.h"
+#include "ComPortName.h"
 #include "DeviceLockFile.h"
 #include "FileFacts.h"
 #include "ProcessTable.h"
@@ -17,8 +18,6 @@
 #include "Translate.h"
 
 namespace {
-
-std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
 
 bool InGroup(gid_t Group) {
   if (::getegid() == Group) return true;
@@ -40,7 +39,7 @@ std::string Tried(const TPortDiagnosis& Diagnosis) {
 void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
   Diagnosis.Problem = TPortProblem::NoSuchDevice;
   Diagnosis.Error = Error;
-  const std::string Port = PortName(Diagnosis.PortNumber);
+  const std::string Port = ComPortLabel(Diagnosis.PortNumber);
   if (Diagnosis.FromMap) {
     Diagnosis.Reason =
         Tr("{1} leads to no device: {2} does not exist; plug the device in, or point the link at the right device",
@@ -62,8 +61,8 @@ void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
 
 void SetNotASerialDevice(TPortDiagnosis& Diagnosis, const std::string& What) {
   Diagnosis.Problem = TPortProblem::NotASerialDevice;
-  Diagnosis.Reason =
-      Tr("{1} leads through {2} to {3}, not a serial device", {PortName(Diagnosis.PortNumber), Tried(Diagnosis), What});
+  Diagnosis.Reason = Tr("{1} leads through {2} to {3}, not a serial device",
+                        {ComPortLabel(Diagnosis.PortNumber), Tried(Diagnosis), What});
 }
 
 void SetPermissionDenied(TPortDiagnosis& Diagnosis) {

@@ -3,14 +3,13 @@
 // (exclusive, then its line settings read) tells.
 #include <windows.h>
 
+#include "ComPortName.h"
 #include "PortDiagnosis.h"
 #include "Translate.h"
 #include "WindowsSerialService.h"
 #include "WindowsText.h"
 
 namespace {
-
-std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
 
 // The system's own sentence for Error, without its line break.
 std::string SystemMessage(DWORD Error) {
@@ -34,7 +33,7 @@ void Fail(TPortDiagnosis& Diagnosis, TPortProblem Problem, DWORD Error, std::str
 void NoSuchPort(TPortDiagnosis& Diagnosis, DWORD Error) {
   Fail(Diagnosis, TPortProblem::NoSuchDevice, Error,
        Tr("{1} does not exist on this machine; plug the adapter in and look up its number in Device Manager",
-          {PortName(Diagnosis.PortNumber)}));
+          {ComPortLabel(Diagnosis.PortNumber)}));
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ TPortDiagnosis DiagnosePort(unsigned PortNumber) {
   if (!GetCommState(Port, &Settings)) {
     const DWORD Error = GetLastError();
     Fail(Diagnosis, TPortProblem::NotASerialDevice, Error,
-         Tr("{1} opens but is no serial port: {2}", {PortName(PortNumber), SystemMessage(Error)}));
+         Tr("{1} opens but is no serial port: {2}", {ComPortLabel(PortNumber), SystemMessage(Error)}));
   }
   CloseHandle(Port);
   return Diagnosis;
@@ -76,7 +75,7 @@ TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure
   Diagnosis.Error = 0;
   Diagnosis.Reason.clear();
   const auto Error = static_cast<DWORD>(Failure.Error);
-  const std::string Port = PortName(PortNumber);
+  const std::string Port = ComPortLabel(PortNumber);
   switch (Error) {
     case ERROR_SUCCESS: break;
     case ERROR_FILE_NOT_FOUND:

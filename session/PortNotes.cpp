@@ -1,5 +1,6 @@
 #include "PortNotes.h"
 
+#include "ComPortName.h"
 #include "Translate.h"
 
 namespace {
@@ -34,5 +35,5 @@ void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Whe
 }
 
 void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {
-  Journal.Note(Tr("{1}: the device is gone ({2}), the port is closed", {"COM" + std::to_string(PortNumber), Why}));
+  Journal.Note(Tr("{1}: the device is gone ({2}), the port is closed", {ComPortLabel(PortNumber), Why}));
 }

@@ -1,5 +1,6 @@
 #include "PortSession.h"
 
+#include "ComPortName.h"
 #include "CommandTable.h"
 #include "LogLine.h"
 #include "PortDiagnosis.h"
@@ -130,7 +131,7 @@ std::string TPortSession::WhyGone(bool AskDriver) {
   if (Opened.empty()) return {};
   const unsigned Port = this->Port();
   if (DescribePort(Port).Device == Opened) return {};
-  return Tr("{1} no longer leads to {2}", {"COM" + std::to_string(Port), Opened});
+  return Tr("{1} no longer leads to {2}", {ComPortLabel(Port), Opened});
 }
 
 void TPortSession::CloseGone(const std::string& Why) {

@@ -2,13 +2,8 @@
 
 #include <cmath>
 
+#include "ComPortName.h"
 #include "Translate.h"
-
-namespace {
-
-std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
-
-}  // namespace
 
 std::string StepText(const TWaitReport& Report) {
   const std::string Number = std::to_string(Report.Number);
@@ -32,7 +27,7 @@ std::string OpenFailureText(unsigned PortNumber, TOpenFailure::TStep Step, const
   if (PortNumber == 0 || Step == TOpenFailure::TStep::NoPortNumber) return Tr("0 is no COM port number");
   if (!Diagnosis.Reason.empty()) return Diagnosis.Reason;
   // "COM2 (/dev/pts/3)", or the name alone where the system names no device.
-  const std::string Port = PortName(PortNumber) + (Diagnosis.Device.empty() ? "" : " (" + Diagnosis.Device + ")");
+  const std::string Port = ComPortLabel(PortNumber) + (Diagnosis.Device.empty() ? "" : " (" + Diagnosis.Device + ")");
   // A line inside the program (a virtual dispenser) refuses without a system error.
   if (Step == TOpenFailure::TStep::Open) return Tr("{1} did not open, and no reason was given", {Port});
   // The system opened it: what failed was setting the line up, and the log says which step.

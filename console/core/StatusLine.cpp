@@ -1,10 +1,6 @@
 #include "StatusLine.h"
 
-namespace {
-
-std::string PortName(unsigned PortNumber) { return "COM" + std::to_string(PortNumber); }
-
-}  // namespace
+#include "ComPortName.h"
 
 std::string TStatusLine::Text() const {
   if (FCommand && FGoneDuringCommand) return OutcomeText(*FCommand, TCommandOutcome::DeviceGone);
@@ -17,7 +13,7 @@ std::string TStatusLine::Text() const {
 }
 
 void TStatusLine::PortOpened(unsigned PortNumber, const std::string& Device) {
-  FPortOpened = Device.empty() ? Tr("{1} open", {PortName(PortNumber)}) : PortName(PortNumber) + " → " + Device;
+  FPortOpened = Device.empty() ? Tr("{1} open", {ComPortLabel(PortNumber)}) : ComPortLabel(PortNumber) + " → " + Device;
   FPort = FPortOpened;
 }
 
