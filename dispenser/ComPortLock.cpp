@@ -7,13 +7,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
+#include "FileFacts.h"
 #include "ProcessTable.h"
 #include "Translate.h"
 
 namespace {
+
+bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
+  return Path.lexically_normal().string().starts_with("/dev/pts/");
+}
 
 bool SameFile(const struct stat& First, const struct stat& Second) {
   return First.st_dev == Second.st_dev && First.st_ino == Second.st_ino;
@@ -41,6 +47,14 @@ std::optional<TPortPublisher> RecordIn(int Descriptor) {
 
 std::string ComPortLockPath(const std::string& Entry) { return Entry + ".lock"; }
 
+bool LinksToPseudoTerminal(const std::string& Entry) {
+  const std::optional<std::string> Target = LinkTarget(Entry);
+  if (!Target) return false;
+  const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / *Target;
+  const std::string Canonical = CanonicalPath(Where);
+  return IsPseudoTerminalPath(Where) || (!Canonical.empty() && IsPseudoTerminalPath(Canonical));
+}
+
 TComPortLockState LookAtComPortLock(const std::string& Entry) {
   TComPortLockState State;
   const int Descriptor = ::open(ComPortLockPath(Entry).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -60,11 +74,29 @@ TComPortLockState LookAtComPortLock(const std::string& Entry) {
   return State;
 }
 
-TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Device) {
+// Opens Path, making it when it is missing; Made tells which.
+int OpenLockFile(const std::string& Path, bool& Made) {
+  for (;;) {
+    const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Descriptor >= 0 || errno != EEXIST) {
+      Made = Descriptor >= 0;
+      return Descriptor;
+    }
+    const int Existing = ::open(Path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // Removed by its holder between the two opens: make it afresh.
+    if (Existing >= 0 || errno != ENOENT) {
+      Made = false;
+      return Existing;
+    }
+  }
+}
+
+TComPortLock TComPortLock::Take(const std::string& Entry) {
   TComPortLock Lock;
   const std::string Path = ComPortLockPath(Entry);
   for (;;) {
-    const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool Made = false;
+    const int Descriptor = OpenLockFile(Path, Made);
     if (Descriptor < 0) {
       Lock.FFailure = Tr("cannot make {1}: {2}", {Path, std::strerror(errno)});
       return Lock;
@@ -89,18 +121,22 @@ TComPortLock TComPortLock::Take(const std::string& Entry, const std::string& Dev
     if (::fstat(Descriptor, &Held) == 0 && ::lstat(Path.c_str(), &Named) == 0 && SameFile(Held, Named)) {
       Lock.FDescriptor = Descriptor;
       Lock.FPath = Path;
-      break;
+      Lock.FInherited = !Made;
+      return Lock;
     }
     ::close(Descriptor);
   }
-  Lock.FPrevious = RecordIn(Lock.FDescriptor);
+}
+
+bool TComPortLock::Record(const std::string& Device) {
   const std::string Owner = std::to_string(::getpid()) + " " + Device + "\n";
-  if (::ftruncate(Lock.FDescriptor, 0) != 0 ||
-      ::pwrite(Lock.FDescriptor, Owner.data(), Owner.size(), 0) != static_cast<ssize_t>(Owner.size())) {
-    Lock.FFailure = Tr("cannot write {1}: {2}", {Path, std::strerror(errno)});
-    Lock.Release();
+  if (::ftruncate(FDescriptor, 0) == 0) {
+    // From here on the file holds no one else's record.
+    FRecorded = true;
+    if (::pwrite(FDescriptor, Owner.data(), Owner.size(), 0) == static_cast<ssize_t>(Owner.size())) return true;
   }
-  return Lock;
+  FFailure = Tr("cannot write {1}: {2}", {FPath, std::strerror(errno)});
+  return false;
 }
 
 TComPortLock::~TComPortLock() { Release(); }
@@ -109,7 +145,8 @@ TComPortLock::TComPortLock(TComPortLock&& Other) noexcept
     : FDescriptor(std::exchange(Other.FDescriptor, -1)),
       FPath(std::move(Other.FPath)),
       FFailure(std::move(Other.FFailure)),
-      FPrevious(std::move(Other.FPrevious)) {}
+      FInherited(Other.FInherited),
+      FRecorded(Other.FRecorded) {}
 
 TComPortLock& TComPortLock::operator=(TComPortLock&& Other) noexcept {
   if (this != &Other) {
@@ -117,7 +154,8 @@ TComPortLock& TComPortLock::operator=(TComPortLock&& Other) noexcept {
     FDescriptor = std::exchange(Other.FDescriptor, -1);
     FPath = std::move(Other.FPath);
     FFailure = std::move(Other.FFailure);
-    FPrevious = std::move(Other.FPrevious);
+    FInherited = Other.FInherited;
+    FRecorded = Other.FRecorded;
   }
   return *this;
 }
@@ -128,7 +166,8 @@ void TComPortLock::Release() {
   // gone once the lock is free, and opens the next one.
   struct stat Held {};
   struct stat Named {};
-  if (::fstat(FDescriptor, &Held) == 0 && ::lstat(FPath.c_str(), &Named) == 0 && SameFile(Held, Named))
+  if ((FRecorded || !FInherited) && ::fstat(FDescriptor, &Held) == 0 && ::lstat(FPath.c_str(), &Named) == 0 &&
+      SameFile(Held, Named))
     ::unlink(FPath.c_str());
   ::close(FDescriptor);
   FDescriptor = -1;

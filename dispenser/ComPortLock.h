@@ -1,11 +1,14 @@
 #pragma once
 // The lock beside a published port: whoever publishes a pseudo-terminal as
 // COM port N (the virtual dispenser) holds an exclusive lock (flock) on the
-// file comN.lock next to the entry comN for its whole life, and writes into
-// it its pid and the link's exact text, "4242 /dev/pts/3\n". A
-// pseudo-terminal number is given to the next pseudo-terminal once its owner
-// is gone, so a link that such a lock file describes is followed only while
-// the process it names holds it. A link with no lock file is its user's own.
+// file comN.lock next to the entry comN for its whole life and, once its
+// link is in place, writes into it its pid and the link's exact text,
+// "4242 /dev/pts/3\n". A pseudo-terminal number is given to the next
+// pseudo-terminal once its owner is gone, so a link into /dev/pts beside such
+// a file is followed only while the process it names holds it for that link;
+// beside a file that no one holds it is stale, whatever the file says (its
+// publisher may have been killed at any step). A link with no lock file is
+// its user's own.
 #include <sys/types.h>
 
 #include <optional>
@@ -13,6 +16,10 @@
 
 // Entry's lock file: Entry + ".lock".
 std::string ComPortLockPath(const std::string& Entry);
+
+// Entry is a symbolic link into /dev/pts (by its text or through further
+// links): where a lock file beside it decides whether it may be followed.
+bool LinksToPseudoTerminal(const std::string& Entry);
 
 // What a lock file says: who published the port, and the link's text.
 struct TPortPublisher {
@@ -31,13 +38,19 @@ TComPortLockState LookAtComPortLock(const std::string& Entry);
 
 class TComPortLock {
  public:
-  // Takes Entry's lock for this process and Device. When another live
-  // process holds it, or the lock file cannot be made, the result holds
-  // nothing and Failure() says why.
-  static TComPortLock Take(const std::string& Entry, const std::string& Device);
+  // Takes Entry's lock for this process, leaving what the file says as it
+  // is. When another live process holds it, or the lock file cannot be
+  // made, the result holds nothing and Failure() says why.
+  static TComPortLock Take(const std::string& Entry);
+  // Writes this process's pid and Device into the held lock file: only once
+  // the link to Device is in place, so that a record never names a link that
+  // is not there yet. False, with Failure(), when it cannot be written.
+  bool Record(const std::string& Device);
 
   TComPortLock() = default;
-  // Removes the lock file, then lets the lock go.
+  // Removes the lock file when this process wrote it or made it, then lets
+  // the lock go: a record of someone before us stays, so that the stale
+  // link it stands beside is still known as ours.
   ~TComPortLock();
   TComPortLock(TComPortLock&& Other) noexcept;
   TComPortLock& operator=(TComPortLock&& Other) noexcept;
@@ -46,9 +59,9 @@ class TComPortLock {
 
   bool IsHeld() const { return FDescriptor >= 0; }
   const std::string& Failure() const { return FFailure; }
-  // What the file said when the lock was taken: the publisher before, who
-  // ended without removing it; nullopt when it was new or named no one.
-  const std::optional<TPortPublisher>& Previous() const { return FPrevious; }
+  // The lock file was there before this process took it: left by a
+  // publisher that ended without removing it, at whatever step.
+  bool Inherited() const { return FInherited; }
 
  private:
   void Release();
@@ -56,5 +69,6 @@ class TComPortLock {
   int FDescriptor = -1;
   std::string FPath;
   std::string FFailure;
-  std::optional<TPortPublisher> FPrevious;
+  bool FInherited = false;
+  bool FRecorded = false;
 };

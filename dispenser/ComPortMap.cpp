@@ -17,10 +17,6 @@ namespace {
 
 bool IsSet(const char* Value) { return Value != nullptr && *Value != '\0'; }
 
-bool IsPseudoTerminalPath(const std::filesystem::path& Path) {
-  return Path.lexically_normal().string().starts_with("/dev/pts/");
-}
-
 // What a lock file names, for a message: "pid 4242 and /dev/pts/3".
 std::string Named(const TComPortLockState& Lock) {
   if (!Lock.Record) return Tr("no pid and device");
@@ -28,38 +24,34 @@ std::string Named(const TComPortLockState& Lock) {
 }
 
 // Why the link Entry must not be followed: it leads into /dev/pts, where a
-// number is reused for the next pseudo-terminal, and its lock file says that
-// a virtual dispenser published it, but not one that still runs. A link with
-// no lock file is the user's own (a socat pair, an emulator of theirs), and a
-// lock file that no one holds and that describes another link is left over
-// from a publisher that is gone: neither is refused.
+// number is reused for the next pseudo-terminal, and a lock file beside it
+// says that a virtual dispenser published it, but not one that still runs
+// for this link. A publisher killed at any step may leave its link beside a
+// file that names the link before it, or nothing: a lock file that no one
+// holds makes the link stale, whatever it names. A link with no lock file
+// is the user's own (a socat pair, an emulator of theirs).
 std::string StaleLinkReason(const std::string& Entry) {
+  if (!LinksToPseudoTerminal(Entry)) return {};
   const std::optional<std::string> Target = LinkTarget(Entry);
-  if (!Target) return {};
-  const std::filesystem::path Where = std::filesystem::path(Entry).parent_path() / *Target;
-  const std::string Canonical = CanonicalPath(Where);
-  if (!IsPseudoTerminalPath(Where) && (Canonical.empty() || !IsPseudoTerminalPath(Canonical))) return {};
   const TComPortLockState Lock = LookAtComPortLock(Entry);
-  if (!Lock.Exists) return {};
+  if (!Target || !Lock.Exists) return {};
   const std::string LockPath = ComPortLockPath(Entry);
   if (Lock.Error != 0)
     return Tr("the port map is refused: {1}",
               {Tr("cannot read {1}, the lock file beside {2}: {3}", {LockPath, Entry, std::strerror(Lock.Error)})});
-  const bool Describes = Lock.Record && Lock.Record->Device == *Target;
   if (Lock.Holder) {
-    if (Describes && Lock.Record->Pid == *Lock.Holder) return {};
-    // A virtual dispenser that has taken the lock and not yet put its own
-    // pid and link in place.
+    if (Lock.Record && Lock.Record->Device == *Target && Lock.Record->Pid == *Lock.Holder) return {};
+    // A virtual dispenser that has taken the lock and not yet put its link
+    // and its own pid in place.
     return Tr(
         "{1} points to {2}, but its lock file {3} is held by {4} and names {5}: the port is being published "
         "anew; try again in a moment",
         {Entry, *Target, LockPath, ProcessLabel(*Lock.Holder), Named(Lock)});
   }
-  if (!Describes) return {};
   return Tr(
       "{1} is a stale link of a virtual dispenser that is no longer running: its lock file {2} names {3}, but "
       "no process holds it, and {4} may now be another program's terminal; start the virtual dispenser again, "
-      "or remove the link",
+      "or remove the link and its lock file",
       {Entry, LockPath, Named(Lock), *Target});
 }
 

@@ -155,8 +155,9 @@ const TRouteCase kRouteCases[] = {
     {"UserLinkToAPseudoTerminalThatIsGone", TMapState::UserLinkToAPseudoTerminalThatIsGone, ""},
     {"StaleLinkNumberReused", TMapState::StaleLinkNumberReused, kStale},
     {"StaleLinkDeviceGone", TMapState::StaleLinkDeviceGone, kStale},
-    {"LeftoverLockFileOfAnotherLink", TMapState::LeftoverLockFileOfAnotherLink, ""},
-    {"EmptyLockFileNoOneHolds", TMapState::EmptyLockFileNoOneHolds, ""},
+    // A killed publisher may leave a record of the link before it, or none.
+    {"LeftoverLockFileOfAnotherLink", TMapState::LeftoverLockFileOfAnotherLink, kStale},
+    {"EmptyLockFileNoOneHolds", TMapState::EmptyLockFileNoOneHolds, kStale},
     {"LockHeldForAnotherTerminal", TMapState::LockHeldForAnotherTerminal, kBeingPublished},
     {"LockHeldBeforeItsHolderWroteItsName", TMapState::LockHeldBeforeItsHolderWroteItsName, kBeingPublished},
     {"UserLinkToAnAdapter", TMapState::UserLinkToAnAdapter, ""},
@@ -204,7 +205,7 @@ class ComPortRoute : public testing::TestWithParam<TRouteCase> {
         LeaveLockFileOfAKilledDispenser("/dev/pts/4243");
         fs::create_symlink("/dev/pts/4243", Entry);
         break;
-      // The user linked a socat pair after a simulator was killed.
+      // Another live terminal beside a record of a dead pid and another device.
       case TMapState::LeftoverLockFileOfAnotherLink:
         LeaveLockFileOfAKilledDispenser("/dev/pts/4243");
         fs::create_symlink(Terminal, Entry);
@@ -215,11 +216,12 @@ class ComPortRoute : public testing::TestWithParam<TRouteCase> {
         break;
       // A new simulator holds the lock but has not yet replaced the old link.
       case TMapState::LockHeldForAnotherTerminal:
-        Lock = TComPortLock::Take(Entry, "/dev/pts/4243");
+        Lock = TComPortLock::Take(Entry);
+        Lock.Record("/dev/pts/4243");
         fs::create_symlink(Terminal, Entry);
         break;
       case TMapState::LockHeldBeforeItsHolderWroteItsName:
-        Lock = TComPortLock::Take(Entry, Terminal);
+        Lock = TComPortLock::Take(Entry);
         LeaveLockFileOfAKilledDispenser(Terminal);
         fs::create_symlink(Terminal, Entry);
         break;
@@ -272,7 +274,8 @@ TEST(ComPortMap, StaleLinkRefusalNamesTheLockFileAndWhatItSays) {
             Entry + " is a stale link of a virtual dispenser that is no longer running: its lock file " + Entry +
                 ".lock names pid " + std::to_string(Gone) + " and " + Other.SlavePath() +
                 ", but no process holds it, and " + Other.SlavePath() +
-                " may now be another program's terminal; start the virtual dispenser again, or remove the link");
+                " may now be another program's terminal; start the virtual dispenser again, or remove the link and its "
+                "lock file");
 }
 
 TEST(ComPortMap, LinkOfAnotherUserIsRefused) {

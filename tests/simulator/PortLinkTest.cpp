@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "ComPortLock.h"
 #include "EndedProcess.h"
@@ -27,6 +29,8 @@ enum class TEntry {
   StalePseudoTerminalReused,
   UsersOwnPseudoTerminal,
   LeftoverLockFileOfAnotherLink,
+  EmptyLeftoverLockFile,
+  LeftoverLockFileBesideALinkToAnAdapter,
   RunningSimulator,
   LiveDevice,
   UnpluggedAdapter,
@@ -46,6 +50,13 @@ const std::string kDevice = "/dev/pts/4242";  // made up: the link only names it
 std::string Target(const std::string& Path) { return LinkTarget(Path).value_or(""); }
 
 bool Exists(const std::string& Path) { return std::filesystem::exists(std::filesystem::symlink_status(Path)); }
+
+// The whole text of the file at Path; nullopt when there is none.
+std::optional<std::string> FileText(const std::string& Path) {
+  std::ifstream File(Path);
+  if (!File) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(File), {});
+}
 
 class PortLinkEntry : public testing::TestWithParam<TLinkCase> {
  protected:
@@ -72,16 +83,28 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
     case TEntry::StalePseudoTerminalReused: LeaveKilledSimulatorsLink(OtherProgramsTerminal.SlavePath()); break;
     // A socat pair the user linked by hand.
     case TEntry::UsersOwnPseudoTerminal: fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path); break;
-    // ... after a simulator for the port was killed.
+    // A simulator killed after placing its link and before its record: the
+    // record is its predecessor's, or none.
     case TEntry::LeftoverLockFileOfAnotherLink:
       LeaveKilledSimulatorsLink("/dev/pts/4243");
       ::unlink(Path.c_str());
       fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path);
       break;
+    case TEntry::EmptyLeftoverLockFile:
+      std::ofstream(ComPortLockPath(Path)).flush();
+      fs::create_symlink(OtherProgramsTerminal.SlavePath(), Path);
+      break;
+    // An adapter the user mapped where a simulator was killed once.
+    case TEntry::LeftoverLockFileBesideALinkToAnAdapter:
+      LeaveKilledSimulatorsLink("/dev/pts/4243");
+      ::unlink(Path.c_str());
+      fs::create_symlink("/dev/null", Path);
+      break;
     case TEntry::RunningSimulator:
-      RunningSimulator = TComPortLock::Take(Path, "/dev/pts/4243");
+      RunningSimulator = TComPortLock::Take(Path);
       ASSERT_TRUE(RunningSimulator.IsHeld()) << RunningSimulator.Failure();
       fs::create_symlink("/dev/pts/4243", Path);
+      ASSERT_TRUE(RunningSimulator.Record("/dev/pts/4243")) << RunningSimulator.Failure();
       break;
     case TEntry::LiveDevice: fs::create_symlink("/dev/null", Path); break;
     case TEntry::UnpluggedAdapter: fs::create_symlink("/dev/serial/by-id/usb-gone-if00-port0", Path); break;
@@ -93,6 +116,7 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
     case TEntry::Folder: fs::create_directory(Path); break;
   }
   const std::string Before = Target(Path);
+  const std::optional<std::string> RecordBefore = FileText(ComPortLockPath(Path));
   if (Case.Refusal) {
     try {
       TPortLink Link(Path, kDevice);
@@ -101,7 +125,8 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
       EXPECT_NE(std::string(Error.what()).find(Case.Refusal), std::string::npos) << Error.what();
     }
     EXPECT_EQ(Target(Path), Before) << "left as it was";
-    EXPECT_EQ(Exists(ComPortLockPath(Path)), Case.Entry == TEntry::RunningSimulator) << "no lock file left";
+    EXPECT_EQ(FileText(ComPortLockPath(Path)), RecordBefore) << "the lock file as it was, or none";
+    EXPECT_FALSE(Exists(Path + ".new"));
     return;
   }
   {
@@ -115,6 +140,7 @@ TEST_P(PortLinkEntry, ReplacesOnlyWhatIsItsOwnOrStale) {
   }
   EXPECT_FALSE(Exists(Path)) << "removed at the end";
   EXPECT_FALSE(Exists(ComPortLockPath(Path))) << "its lock file too";
+  EXPECT_FALSE(Exists(Path + ".new"));
 }
 
 // Printed by its name: the row's padding bytes hold nothing to show.
@@ -126,7 +152,10 @@ const TLinkCase kLinkCases[] = {
     {"StalePseudoTerminalGone", TEntry::StalePseudoTerminalGone, nullptr},
     {"StalePseudoTerminalReused", TEntry::StalePseudoTerminalReused, nullptr},
     {"UsersOwnPseudoTerminal", TEntry::UsersOwnPseudoTerminal, ", a device someone mapped there"},
-    {"LeftoverLockFileOfAnotherLink", TEntry::LeftoverLockFileOfAnotherLink, ", a device someone mapped there"},
+    {"LeftoverLockFileOfAnotherLink", TEntry::LeftoverLockFileOfAnotherLink, nullptr},
+    {"EmptyLeftoverLockFile", TEntry::EmptyLeftoverLockFile, nullptr},
+    {"LeftoverLockFileBesideALinkToAnAdapter", TEntry::LeftoverLockFileBesideALinkToAnAdapter,
+     "points to /dev/null, a device someone mapped there"},
     {"RunningSimulator", TEntry::RunningSimulator, "which is still running; choose another --com"},
     {"LinkToALiveDevice", TEntry::LiveDevice, "points to /dev/null, a device someone mapped there"},
     {"UserMappedAdapterUnplugged", TEntry::UnpluggedAdapter, "usb-gone-if00-port0, which someone mapped there"},

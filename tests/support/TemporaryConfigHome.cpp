@@ -44,12 +44,15 @@ std::string TTemporaryConfigHome::PortsDirectory() const {
 
 std::string TTemporaryConfigHome::MapPort(unsigned PortNumber, const std::string& Target) {
   const std::string Link = ComPortMapEntry(PortsDirectory(), PortNumber);
-  if (Target.starts_with("/dev/pts/")) {
-    TComPortLock Lock = TComPortLock::Take(Link, Target);
-    if (!Lock.IsHeld()) throw std::runtime_error(Lock.Failure());
-    FLocks.push_back(std::move(Lock));
+  if (!Target.starts_with("/dev/pts/")) {
+    std::filesystem::create_symlink(Target, Link);
+    return Link;
   }
+  TComPortLock Lock = TComPortLock::Take(Link);
+  if (!Lock.IsHeld()) throw std::runtime_error(Lock.Failure());
   std::filesystem::create_symlink(Target, Link);
+  if (!Lock.Record(Target)) throw std::runtime_error(Lock.Failure());
+  FLocks.push_back(std::move(Lock));
   return Link;
 }
 
