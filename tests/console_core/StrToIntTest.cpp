@@ -20,6 +20,9 @@ const TConversion kConversions[] = {
     {"PlusSign", "+2", 2, true},
     {"MinusOne", "-1", -1, true},
     {"LeadingZeros", "007", 7, true},
+    // Decimal whatever the leading zero: 8 in octal, and no octal number at all.
+    {"LeadingZeroTen", "010", 10, true},
+    {"LeadingZeroEight", "08", 8, true},
     {"Largest", "2147483647", 2147483647, true},
     {"Smallest", "-2147483648", INT32_MIN, true},
     {"Empty", "", 0, false},

@@ -40,6 +40,14 @@ const std::vector<TTimedRead>& ContractReads() {
        {1, 2, 3, 4},
        400ms,
        {5, 6}},
+      // The total is 400 ms, not merely less than 400 plus the late slack:
+      // a byte 50 ms after it belongs to the next read.
+      {"TotalEndsBeforeAByteJustAfterIt",
+       {{0ms, {1}}, {100ms, {2}}, {200ms, {3}}, {300ms, {4}}, {450ms, {5}}},
+       14,
+       {1, 2, 3, 4},
+       400ms,
+       {5}},
   };
   return kReads;
 }
