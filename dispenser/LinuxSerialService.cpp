@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -199,12 +198,11 @@ bool TLinuxSerialService::DeviceGone(THandle Handle) {
   TPort* Port = Find(Handle);
   if (!Port) return false;
   if (Port->Gone) return true;
-  // A terminal whose far side closed, or whose driver let go of the device,
-  // reports a hang-up or an error; an unplugged adapter's node is removed.
+  // A terminal whose far side closed, or whose driver let go of the device
+  // (an unplugged adapter is hung up before its node goes), reports a
+  // hang-up or an error.
   pollfd Poll{Handle, 0, 0};
-  struct stat Status {};
-  Port->Gone = (::poll(&Poll, 1, 0) == 1 && (Poll.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ||
-               (::fstat(Handle, &Status) == 0 && Status.st_nlink == 0);
+  Port->Gone = ::poll(&Poll, 1, 0) == 1 && (Poll.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   return Port->Gone;
 }
 
