@@ -252,6 +252,9 @@ usb_sim_got_frames() { has_lines "$run/usb-sim.trace" 'host -> dev' $(($1 + $2))
 # in as the guest's checks reach each point.
 unplug_and_plug_adapter() {
   local qmp=("$here/real-serial/qmp.py" "$run/qmp.sock") frames
+  # The guest's boot takes long on a loaded machine under emulation; the
+  # checks' own deadlines start once it is up.
+  await 300 "the guest's boot" guest_reached booted || return 1
   # The adapter goes while the command waits for its reply (it has had the
   # simulator's ACK), and comes back once the guest has seen the end.
   await 60 "the command's reply wait" guest_reached in-reply-wait || return 1

@@ -260,6 +260,7 @@ cli_checks() {
 }
 
 : >"$results/summary"
+reached "booted"
 case "${KESMAR_GUEST_BOOT:-}" in
   contract) contract_checks ;;
   cli) cli_checks ;;
