@@ -20,12 +20,15 @@ if ! id "$user" >/dev/null 2>&1; then
   useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
 fi
 
+# The user's own group, whatever its name.
+group=$(id -g "$user")
+
 # The user must reach the build tree; a folder on the way that others may not
 # enter (a root home of 0700, say) is opened to this user alone, for entering
 # only, with an access list entry.
 dir=$build
 while [ "$dir" != / ]; do
-  if ! setpriv --reuid="$user" --regid="$user" --clear-groups test -x "$dir"; then
+  if ! setpriv --reuid="$user" --regid="$group" --clear-groups test -x "$dir"; then
     setfacl -m "u:$user:x" "$dir"
   fi
   dir=$(dirname "$dir")
@@ -41,7 +44,7 @@ chmod 700 "$base/runtime"
 chown -R "$user:" "$base"
 
 echo "== the unprivileged suites as $user"
-setpriv --reuid="$user" --regid="$user" --clear-groups \
+setpriv --reuid="$user" --regid="$group" --clear-groups \
   env -i PATH="$PATH" LANG=C.UTF-8 HOME="$base/home" XDG_CONFIG_HOME="$base/config" XDG_STATE_HOME="$base/state" \
   XDG_RUNTIME_DIR="$base/runtime" TMPDIR="$base/tmp" \
   ctest --test-dir "$build" -L unprivileged --output-on-failure --timeout 300

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -32,13 +34,20 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& Body) {
   if (Child == 0) {
     ::close(Pipe[0]);
     if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)) {
-      WriteAll(Pipe[1], "child failed: cannot become nobody");
+      WriteAll(Pipe[1], "cannot become nobody");
       ::_exit(1);
     }
     // Changing users makes a process undumpable, which hides its /proc
     // entries from its own user; a program started by that user is not.
     ::prctl(PR_SET_DUMPABLE, 1);
-    WriteAll(Pipe[1], Body());
+    try {
+      WriteAll(Pipe[1], Body());
+    } catch (const std::exception& Error) {
+      // Say why, rather than end on an uncaught exception with nothing said
+      // (a temporary folder that user may not write, say).
+      WriteAll(Pipe[1], Error.what());
+      ::_exit(1);
+    }
     ::_exit(0);
   }
   ::close(Pipe[1]);
@@ -54,6 +63,7 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& Body) {
   int Status = 0;
   while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFSIGNALED(Status)) return "child failed: ended by signal " + std::to_string(WTERMSIG(Status)) + ": " + Answer;
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return "child failed: " + Answer;
   return Answer;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
-// The text Body returned in the child, or "child failed: ..." when it did
-// not end normally.
+// The text Body returned in the child, or "child failed: " and why when it
+// did not end normally (the message of an exception Body raised, the signal
+// that ended it).
 std::string RunAsOrdinaryUser(const std::function<std::string()>& Body);
