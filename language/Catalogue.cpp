@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,16 @@ std::optional<std::string> Unquoted(std::string_view Quoted) {
   return Text;
 }
 
+// Flags, "fuzzy, c-format" say: fuzzy among them.
+bool IsFuzzy(std::string_view Flags) {
+  while (!Flags.empty()) {
+    const std::size_t Comma = Flags.find(',');
+    if (Trimmed(Flags.substr(0, Comma)) == "fuzzy") return true;
+    Flags.remove_prefix(Comma == std::string_view::npos ? Flags.size() : Comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 TCatalogue::TCatalogue(std::string_view Text) {
@@ -40,17 +51,22 @@ TCatalogue::TCatalogue(std::string_view Text) {
   TField Field = TField::None;
   std::string Id, Str;
   bool Broken = false;
+  // Marked "#, fuzzy": a translation its translator has yet to review, which
+  // gettext does not use either.
+  bool Fuzzy = false;
+  bool NextFuzzy = false;
   std::size_t IdLine = 0;
   // A second entry for the same text is reported, not taken: which of two
   // translations wins must not depend on the order the files are joined in.
   const auto Finish = [&] {
-    if (Field == TField::Str && !Broken && !Id.empty() && !FEntries.emplace(Id, Str).second) {
+    if (Field == TField::Str && !Broken && !Fuzzy && !Id.empty() && !FEntries.emplace(Id, Str).second) {
       FProblems.push_back("line " + std::to_string(IdLine) + ": a second entry for \"" + Id + "\"");
     }
     Field = TField::None;
     Id.clear();
     Str.clear();
     Broken = false;
+    Fuzzy = false;
   };
 
   std::size_t LineNumber = 0;
@@ -59,11 +75,18 @@ TCatalogue::TCatalogue(std::string_view Text) {
     const std::string_view Line = Trimmed(Text.substr(0, End));
     Text.remove_prefix(End == std::string_view::npos ? Text.size() : End + 1);
     ++LineNumber;
-    if (Line.empty() || Line.front() == '#') continue;
+    if (Line.empty()) continue;
+    if (Line.front() == '#') {
+      // Comments stand before their entry, so the one before has ended.
+      Finish();
+      if (Line.starts_with("#,") && IsFuzzy(Line.substr(2))) NextFuzzy = true;
+      continue;
+    }
 
     std::string_view Quoted = Line;
     if (Line.starts_with("msgid ")) {
       Finish();
+      Fuzzy = std::exchange(NextFuzzy, false);
       Field = TField::Id;
       IdLine = LineNumber;
       Quoted = Trimmed(Line.substr(6));

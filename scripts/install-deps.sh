@@ -17,7 +17,7 @@ package=("${run[@]}" dpkg-dev)
 test=(
   "${package[@]}"
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev clang-format git
+  clang libclang-rt-14-dev clang-format git gettext
   xvfb xauth
   acl passwd util-linux
   fonts-dejavu-extra

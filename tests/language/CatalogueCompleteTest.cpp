@@ -1,10 +1,11 @@
-// Every text the programs add has its Russian entry, with the same
-// placeholders, and the catalogue holds nothing the programs no longer say.
+// The Russian catalogue the programs carry: read without a problem, and each
+// translation fills the same placeholders as its English text. That every
+// text the sources say has an entry, and no entry is left over, the gettext
+// tools check (check-catalogue.sh).
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "SourceTexts.h"
 #include "Translate.h"
 
 namespace {
@@ -21,34 +22,14 @@ std::multiset<std::string> Placeholders(const std::string& Text) {
   return Found;
 }
 
-const std::vector<TSourceText>& ProgramTexts() {
-  static const std::vector<TSourceText> Texts =
-      TextsUnder(KESMAR_SOURCE_DIR, {"dispenser", "journal", "session", "cli", "console", "simulator"});
-  return Texts;
-}
-
 }  // namespace
 
 TEST(RussianCatalogue, IsReadWithoutProblems) {
   for (const std::string& Problem : RussianCatalogue().Problems()) ADD_FAILURE() << Problem;
 }
 
-TEST(RussianCatalogue, HasEveryTextTheProgramsAddWithItsPlaceholders) {
-  ASSERT_FALSE(ProgramTexts().empty());
-  for (const TSourceText& Text : ProgramTexts()) {
-    const std::string* Russian = RussianCatalogue().Find(Text.Text);
-    if (Russian == nullptr) {
-      ADD_FAILURE() << Text.Where << ": no Russian entry for \"" << Text.Text << "\"";
-      continue;
-    }
-    EXPECT_EQ(Placeholders(*Russian), Placeholders(Text.Text)) << Text.Where << ": \"" << Text.Text << "\"";
-  }
-}
-
-TEST(RussianCatalogue, HoldsOnlyTextsTheProgramsStillSay) {
-  std::set<std::string, std::less<>> Said;
-  for (const TSourceText& Text : ProgramTexts()) Said.insert(Text.Text);
-  for (const auto& [English, Russian] : RussianCatalogue().Entries()) {
-    EXPECT_TRUE(Said.contains(English)) << "no program says \"" << English << "\" any more";
-  }
+TEST(RussianCatalogue, FillsTheSamePlaceholdersAsTheEnglishText) {
+  ASSERT_FALSE(RussianCatalogue().Entries().empty());
+  for (const auto& [English, Russian] : RussianCatalogue().Entries())
+    EXPECT_EQ(Placeholders(Russian), Placeholders(English)) << "\"" << English << "\"";
 }

@@ -28,6 +28,30 @@ TEST(Catalogue, ReadsEntriesCommentsContinuedLinesAndEscapes) {
   EXPECT_EQ(Catalogue.Find(""), nullptr);  // the header is no entry
 }
 
+// A translator marks an entry "fuzzy" until it is reviewed: like gettext,
+// the programs then say the English text.
+TEST(Catalogue, LeavesFuzzyEntriesOut) {
+  const TCatalogue Catalogue(
+      "msgid \"Reviewed\"\n"
+      "msgstr \"Проверено\"\n"
+      "#, fuzzy\n"
+      "msgid \"Guessed\"\n"
+      "msgstr \"Наугад\"\n"
+      "# a comment\n"
+      "#, c-format, fuzzy\n"
+      "msgid \"Guessed too\"\n"
+      "msgstr \"Тоже наугад\"\n"
+      "#, c-format\n"
+      "msgid \"Flagged\"\n"
+      "msgstr \"С пометкой\"\n");
+  EXPECT_TRUE(Catalogue.Problems().empty());
+  ASSERT_NE(Catalogue.Find("Reviewed"), nullptr);
+  EXPECT_EQ(Catalogue.Find("Guessed"), nullptr);
+  EXPECT_EQ(Catalogue.Find("Guessed too"), nullptr);
+  ASSERT_NE(Catalogue.Find("Flagged"), nullptr);
+  EXPECT_EQ(*Catalogue.Find("Flagged"), "С пометкой");
+}
+
 TEST(Catalogue, ReportsLinesItCannotReadAndLeavesTheirEntryOut) {
   const TCatalogue Catalogue(
       "msgid \"Broken\"\n"
