@@ -1,6 +1,9 @@
 #include "ConsoleStreamWindows.h"
 
 #include <iostream>
+#include <string_view>
+
+#include "LineEnd.h"
 
 namespace {
 
@@ -50,8 +53,11 @@ void TConsoleStreamBuf::Flush() {
     DWORD Written = 0;
     WriteConsoleW(FHandle, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr);
   } else {
+    // Written past the C runtime, so its text mode ends no line: a file or a
+    // pipe gets CR LF as every Windows program's text does.
+    const std::string Text = WithLineEnds(std::string_view(FPending).substr(0, Whole));
     DWORD Written = 0;
-    WriteFile(FHandle, FPending.data(), static_cast<DWORD>(Whole), &Written, nullptr);
+    WriteFile(FHandle, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr);
   }
   FPending.erase(0, Whole);
 }

@@ -2,7 +2,7 @@
 // Standard output and error on Windows: a console is written through its wide
 // call, so that Russian text shows as it is whatever the console's code page
 // and the C runtime's text mode do to bytes; a pipe or a file gets the UTF-8
-// bytes unchanged.
+// bytes with each line ended by CR LF.
 #include <windows.h>
 
 #include <streambuf>

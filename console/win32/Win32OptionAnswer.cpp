@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include "LineEnd.h"
 #include "Win32ErrorBox.h"
 #include "WindowsText.h"
 
@@ -19,9 +20,11 @@ bool WriteAll(HANDLE Output, const std::string& Text) {
     return WriteConsoleW(Output, Wide.data(), static_cast<DWORD>(Wide.size()), &Written, nullptr) &&
            Written == Wide.size();
   }
-  for (size_t Done = 0; Done < Text.size();) {
+  // A file or a pipe: lines end with CR LF, as in every Windows program's text.
+  const std::string Ended = WithLineEnds(Text);
+  for (size_t Done = 0; Done < Ended.size();) {
     DWORD Written = 0;
-    if (!WriteFile(Output, Text.data() + Done, static_cast<DWORD>(Text.size() - Done), &Written, nullptr) ||
+    if (!WriteFile(Output, Ended.data() + Done, static_cast<DWORD>(Ended.size() - Done), &Written, nullptr) ||
         Written == 0)
       return false;
     Done += Written;

@@ -14,7 +14,8 @@ std::unique_ptr<TChildProcess> StartCliProgram(const std::vector<std::string>& A
 // map entry kesmar-sim makes itself is enough on Linux); and takes that back.
 void ReachPort(unsigned Port, const std::string& Device);
 void LeavePort(unsigned Port);
-// The program's output as lines end on Linux: Windows text ends them with CR LF.
+// The program's output as lines end on Linux: Windows text ends them with
+// CR LF, and a line of it that ends with LF alone raises std::runtime_error.
 std::string LinuxText(std::string Text);
 // A path the program printed, as this test program can open it.
 std::string HostPath(const std::string& ProgramPath);

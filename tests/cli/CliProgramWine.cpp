@@ -48,8 +48,11 @@ void LeavePort(unsigned Port) {
 std::string LinuxText(std::string Text) {
   std::string Lines;
   Lines.reserve(Text.size());
-  for (size_t At = 0; At < Text.size(); ++At)
+  for (size_t At = 0; At < Text.size(); ++At) {
+    if (Text[At] == '\n' && (At == 0 || Text[At - 1] != '\r'))
+      throw std::runtime_error("a line ended by LF alone, not CR LF, at byte " + std::to_string(At) + " of:\n" + Text);
     if (Text[At] != '\r' || At + 1 == Text.size() || Text[At + 1] != '\n') Lines += Text[At];
+  }
   return Lines;
 }
 

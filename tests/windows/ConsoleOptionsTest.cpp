@@ -9,6 +9,7 @@
 
 #include "ConsoleOptions.h"
 #include "KesmarVersion.h"
+#include "LineEnd.h"
 #include "WindowsText.h"
 #include "WineWindows.h"
 
@@ -68,15 +69,16 @@ class ConsoleOptions : public testing::Test {
 TEST_F(ConsoleOptions, AnswersGoToTheOutputHandedOverAndNoWindowShows) {
   const TRun Version = RunIntoPipe(L"--version");
   EXPECT_EQ(Version.ExitCode, 0u);
-  EXPECT_EQ(Version.Output, "kesmar-console " KESMAR_VERSION "\n");
+  // A pipe gets Windows text: every line ends with CR LF.
+  EXPECT_EQ(Version.Output, "kesmar-console " KESMAR_VERSION "\r\n");
   EXPECT_EQ(FindWindowOf(Process.dwProcessId, L"TForm1"), nullptr);
   TearDown();
   Process = {};
 
   const TRun Help = RunIntoPipe(L"--help");
   EXPECT_EQ(Help.ExitCode, 0u);
-  EXPECT_EQ(Help.Output, ConsoleHelp(kWin32WindowHelp));
-  EXPECT_TRUE(Help.Output.starts_with("Usage: kesmar-console [--help | --version]\n")) << Help.Output;
+  EXPECT_EQ(Help.Output, WithLineEnds(ConsoleHelp(kWin32WindowHelp)));
+  EXPECT_TRUE(Help.Output.starts_with("Usage: kesmar-console [--help | --version]\r\n")) << Help.Output;
 }
 
 TEST_F(ConsoleOptions, WithoutOutputOrConsoleTheAnswerShowsInABox) {
