@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
     return UsageError(Mistake.what());
   }
   InstallInterruptHandler(Tr("{1}: interrupted again, ending at once\n", {kProgramName}));
-  if (PortsCommand->parsed()) return CheckNumber ? CheckPort(CheckNumber, std::cout) : PrintPorts(std::cout, PortsJson);
+  // The program's --json, written before the subcommand, asks the same.
+  if (PortsCommand->parsed())
+    return CheckNumber ? CheckPort(CheckNumber, std::cout) : PrintPorts(std::cout, PortsJson || Commands.Json);
+  BurnIn.Json = BurnIn.Json || Commands.Json;
   if (BurnInCommand->parsed()) return RunBurnIn(BurnIn, std::cout, std::cerr);
   return RunCommands(Commands, std::cout, std::cerr);
 }

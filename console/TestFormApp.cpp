@@ -95,13 +95,15 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
   // bypassed the input (an accessibility tool's).
   if (Runner.Busy()) return;
   const QPointer<QWidget> Focus = focusWidget();
+  FFocusPlaced = false;
   try {
     (this->*Handler)(Sender);
   } catch (const std::exception& Error) {
     ShowException(Error, this);
   }
-  // The handler's new state held the control that had the focus.
-  if (Focus && !Focus->isEnabled()) HandFocusOn(Focus);
+  // The handler's new state held the control that had the focus, and put
+  // it nowhere on purpose.
+  if (!FFocusPlaced && Focus && !Focus->isEnabled()) HandFocusOn(Focus);
   // The operator gave the command up to close the window.
   if (Runner.TakeCloseRequest()) {
     Logic.ClosePort();
@@ -204,6 +206,11 @@ void TForm1::RememberFocus() { FFocus = focusWidget(); }
 
 void TForm1::RestoreFocus() {
   if (FFocus && FFocus->isEnabled()) FFocus->setFocus();
+}
+
+void TForm1::Focus(TFormControl Control) {
+  Widget(Control)->setFocus(Qt::OtherFocusReason);
+  FFocusPlaced = true;
 }
 
 void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call); }

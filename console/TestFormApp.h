@@ -73,6 +73,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   void SetEnabled(TFormControl Control, bool Enabled) override;
   void RememberFocus() override;
   void RestoreFocus() override;
+  void Focus(TFormControl Control) override;
   void RunDriverCall(const std::function<void()>& Call) override;
   void ShowStatus(const std::string& Text) override;
 
@@ -82,6 +83,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1, private TFormView {
   TFormLogic Logic{*this};
   TCommandRunner Runner{*this, [this] { Logic.AbandonCommand(); }};
   QPointer<QWidget> FFocus;
+  bool FFocusPlaced = false;  // a handler gave the focus to a control of its choice
 };
 
 // The main window, created and destroyed by the program's entry.

@@ -51,7 +51,7 @@ void TFormLogic::RunCommand(const char* Command, const std::function<TCommandOut
     if (Gone.empty()) Gone = WhyGone(true);
     if (!Gone.empty()) LeavePortGone(Gone);
     ShowState();
-    FView.RestoreFocus();
+    if (Gone.empty()) FView.RestoreFocus();
     UpdateStatus([&Gone, Outcome](TStatusLine& Status) {
       Status.CommandEnded(Outcome);
       if (!Gone.empty()) Status.PortGone();
@@ -86,6 +86,11 @@ std::string TFormLogic::WhyGone(bool AskDriver) {
 void TFormLogic::LeavePortGone(const std::string& Why) {
   FSession->CloseGone(Why);
   FState = TFormState::PortClosed;
+  ShowState();
+  // What the operator does next is "Init", once the device is back; a digit
+  // typed into the count field the window would otherwise pick must not
+  // replace its count.
+  FView.Focus(TFormControl::ButtonComPort);
 }
 
 void TFormLogic::WatchDevice() {
@@ -100,7 +105,6 @@ void TFormLogic::WatchDevice() {
   const std::string Gone = WhyGone(true);
   if (Gone.empty()) return;
   LeavePortGone(Gone);
-  ShowState();
   UpdateStatus([](TStatusLine& Status) { Status.PortGone(); });
 }
 

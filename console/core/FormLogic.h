@@ -28,6 +28,8 @@ class TFormView {
   // disables the controls and given back when it ends.
   virtual void RememberFocus() = 0;
   virtual void RestoreFocus() = 0;
+  // Gives the keyboard focus to Control.
+  virtual void Focus(TFormControl Control) = 0;
   // Runs Call to its end while the window keeps painting and drops the
   // operator's input; whatever Call raised is raised again here.
   virtual void RunDriverCall(const std::function<void()>& Call) = 0;

@@ -321,13 +321,16 @@ void TForm1::Invoke(THandler Handler) {
   // bypassed the input (BM_CLICK from another program).
   if (Runner.Busy()) return;
   const HWND Focus = GetFocus();
+  FFocusPlaced = false;
   try {
     (this->*Handler)();
   } catch (const std::exception& Error) {
     ShowException(FWindow, Error);
   }
-  // The handler's new state held the control that had the focus.
-  if (FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus)) HandFocusOn(Focus);
+  // The handler's new state held the control that had the focus, and put
+  // it nowhere on purpose.
+  if (!FFocusPlaced && FWindow != nullptr && Focus != nullptr && IsChild(FWindow, Focus) && !IsWindowEnabled(Focus))
+    HandFocusOn(Focus);
   if (FCloseRequested && FWindow != nullptr) {
     Logic.ClosePort();
     DestroyWindow(FWindow);
@@ -504,6 +507,11 @@ void TForm1::RememberFocus() { FFocus = GetFocus(); }
 
 void TForm1::RestoreFocus() {
   if (FFocus != nullptr && IsWindowEnabled(FFocus)) SetFocus(FFocus);
+}
+
+void TForm1::Focus(TFormControl Field) {
+  if (const auto Id = IdOf(Field)) SetFocus(Control(*Id));
+  FFocusPlaced = true;
 }
 
 void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call); }

@@ -78,6 +78,7 @@ class TForm1 final : private TFormView {
   void SetEnabled(TFormControl Control, bool Enabled) override;
   void RememberFocus() override;
   void RestoreFocus() override;
+  void Focus(TFormControl Control) override;
   void RunDriverCall(const std::function<void()>& Call) override;
   void ShowStatus(const std::string& Text) override;
 
@@ -85,6 +86,7 @@ class TForm1 final : private TFormView {
   HMENU FMenu = nullptr;
   HFONT FFont = nullptr;
   HWND FFocus = nullptr;
+  bool FFocusPlaced = false;     // a handler gave the focus to a control of its choice
   SIZE FDesignedSize{};          // the window with the client area and the status line
   bool FCloseRequested = false;  // the operator gave the running command up to close
   TWin32CommandRunner Runner{FWindow};

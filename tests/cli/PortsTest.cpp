@@ -83,7 +83,9 @@ TEST_F(Ports, TheListShowsEachMappedPortWithWhatStandsInItsWay) {
   EXPECT_TRUE(Holds(Run.Out, "Serial devices no COM number maps:")) << Run.Out;
 }
 
+// The subcommand's own --json, and the program's before it.
 TEST_F(Ports, TheListAsJsonHoldsWhatTheTableShows) {
+  EXPECT_EQ(RunCli({"--json", "ports"}).Out, RunCli({"ports", "--json"}).Out);
   const TCliRun Run = RunCli({"ports", "--json"});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
   const nlohmann::json List = nlohmann::json::parse(Run.Out);

@@ -164,6 +164,8 @@ void TConsoleDeviceGoneTest::DeviceGoneDuringACommandClosesThePortAndInitOpensIt
   QVERIFY2(Steps.Done(), qPrintable(Steps.Missed()));
   QCOMPARE(LogLines().last(), QStringLiteral("Ошибка : 102 : Не удалось прочитать ответ из порта"));
   VerifyStateBeforeInit();
+  // The next key presses "Init", not a digit into a count field.
+  QCOMPARE(FWindow->focusWidget(), FWindow->ButtonComPort);
   QCOMPARE(Status(),
            QStringLiteral("COM2 → ") + Device + QStringLiteral(": the device is gone; plug it back in and press Init"));
   QVERIFY2(JournalText().contains(QStringLiteral(" # COM2: the device is gone (COM2 no longer leads to ") + Device +

@@ -273,6 +273,8 @@ void TConsoleWindowTest::InitAsksDriverForLowByte_data() {
   QTest::newRow("+2") << QStringLiteral("+2") << 2 << Opened;
   // Decimal with a leading zero: no octal digit 8 to stop at.
   QTest::newRow("0258") << QStringLiteral("0258") << 2 << Opened;
+  QTest::newRow("010") << QStringLiteral("010") << 10
+                       << QStringList{QStringLiteral("100 : Не удалось открыть COM порт")};
   QTest::newRow("0") << QStringLiteral("0") << 0 << NotSet;
   QTest::newRow("256") << QStringLiteral("256") << 0 << NotSet;
   QTest::newRow("-1") << QStringLiteral("-1") << 255
@@ -363,9 +365,9 @@ void TConsoleWindowTest::Command_data() {
   QTest::newRow("LowerDisp 99") << "ButtonLowerDispense" << Empty << "99" << kRefusedCount << QByteArray();
   QTest::newRow("LowerDisp 60") << "ButtonLowerDispense" << Empty << "60"
                                 << "216 : ->LOWER_DISPENSE" << QByteArray("U60");
-  // Read in decimal, never as octal.
-  QTest::newRow("UpperDisp 010") << "ButtonUpperDispense"
-                                 << "010" << Empty << "215 : ->UPPER_DISPENSE" << QByteArray("E10");
+  // Read in decimal, never as octal (the count fields take two digits).
+  QTest::newRow("UpperDisp 09") << "ButtonUpperDispense"
+                                << "09" << Empty << "215 : ->UPPER_DISPENSE" << QByteArray("E09");
   QTest::newRow("LowerDisp 08") << "ButtonLowerDispense" << Empty << "08"
                                 << "216 : ->LOWER_DISPENSE" << QByteArray("U08");
   QTest::newRow("UpperLower 0 0") << "ButtonUpperLower"

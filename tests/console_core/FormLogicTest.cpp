@@ -49,6 +49,9 @@ class TRecordingView final : public TFormView {
   }
   void RememberFocus() override { FocusSteps.push_back("kept"); }
   void RestoreFocus() override { FocusSteps.push_back("given back"); }
+  void Focus(TFormControl Control) override {
+    FocusSteps.push_back(Control == TFormControl::ButtonComPort ? "on Init" : "elsewhere");
+  }
   void RunDriverCall(const std::function<void()>& Call) override {
     ++Calls;
     EnabledDuringCall = Enabled;
@@ -315,6 +318,7 @@ TEST_P(DeviceGone, ClosesThePortAndGoesBackToTheStateBeforeInit) {
   EXPECT_FALSE(Driver.FOpened);
   EXPECT_EQ(Logic.State(), TFormState::PortClosed);
   EXPECT_EQ(View.Enabled, EnabledSetOf(TFormState::PortClosed));
+  EXPECT_EQ(View.FocusSteps.back(), "on Init") << "the next key goes to Init, not into a count";
   EXPECT_EQ(View.Status.back(), "COM3 open: the device is gone; plug it back in and press Init");
   EXPECT_NE(JournalText().find(" # COM3: the device is gone (the port hung up), the port is closed\n"),
             std::string::npos)
