@@ -86,7 +86,8 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
     Send({Odd->Byte}, AnswerAt, Out);
     return;
   }
-  Send({Wire::kAck}, AnswerAt, Out);
+  const std::optional<TFault> Late = FFaults.Take(TFaultKind::LateAck);
+  Send({Wire::kAck}, Late ? AnswerAt + Late->Pause : AnswerAt, Out);
   FExecuted.Add(Command.Command);
   FReply = BuildReplyFrame(ExecuteCommand(Command.Command, Command.Payload, FNotes));
   FReplySends = 0;

@@ -361,6 +361,20 @@ TEST(Faults, SilentAfterAckCarriesTheCommandOutButSendsNoReply) {
   EXPECT_TRUE(Device.Idle());
 }
 
+TEST(Faults, LateAckComesThePauseLateAndTheReplyFollowsIt) {
+  TVirtualDispenser Device(Unpaced());
+  Device.Inject(TFault::LateAcks(1, milliseconds(600)));
+  const std::vector<TWireBurst> Out = Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), TWireTime(0));
+  ASSERT_EQ(Out.size(), 2u);
+  EXPECT_EQ(Out[0].Bytes, kAck);
+  EXPECT_EQ(Out[0].At, milliseconds(2) + milliseconds(600));
+  EXPECT_EQ(Out[1].At, Out[0].End() + milliseconds(10));
+  EXPECT_EQ(Device.Notes().Cassette(TCassetteId::Upper).Notes, 498) << "carried out all the same";
+  // Used up: the next frame is answered on time.
+  Device.Receive(kAck, milliseconds(700));
+  EXPECT_EQ(Device.Receive(CommandFrame(Command::Status), milliseconds(1000)).at(0).At, milliseconds(1002));
+}
+
 TEST(Faults, BadBlockCheckSpoilsOnlyTheNextRepliesSent) {
   TVirtualDispenser Device(Unpaced());
   Device.Inject(TFault::BadBlockChecks(1));
