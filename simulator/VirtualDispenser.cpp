@@ -56,6 +56,7 @@ void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBu
     // The host has moved on without answering: this byte starts a new frame.
     FState = TState::Listening;
   }
+  if (FRetired) return;
   if (!FAssembler.Empty() && At - FLastByteAt > FConfig.FrameGap) FAssembler.Reset();
   FLastByteAt = At;
   // A late ACK or NAK between frames has nothing left to answer.

@@ -284,6 +284,24 @@ TEST(Exchange, AFrameBegunByAHostThatWentAwayIsGivenUp) {
   EXPECT_EQ(Out[0], kAck);
 }
 
+// Told to stop, the device finishes the exchange under way, resend and
+// all, and carries out no frame that comes after: what it counts once idle
+// is all it will ever carry out.
+TEST(Exchange, ARetiredDeviceEndsTheExchangeUnderWayAndTakesNoNewFrame) {
+  TVirtualDispenser Device(Unpaced());
+  Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), TWireTime(0));
+  Device.Retire();
+  EXPECT_EQ(Device.Receive(kNak, milliseconds(20)).size(), 1u) << "the reply sent again";
+  EXPECT_TRUE(Device.Receive(kAck, milliseconds(40)).empty());
+  EXPECT_TRUE(Device.Idle());
+  EXPECT_TRUE(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), milliseconds(60)).empty());
+  const TDeviceStats Stats = Device.Stats();
+  EXPECT_EQ(Stats.Frames, 1u);
+  EXPECT_EQ(Stats.Commands, 1u);
+  EXPECT_EQ(Stats.RepliesTaken, 1u);
+  EXPECT_EQ(Stats.NotesDispensed, 2);
+}
+
 struct TFloodLeftCase {
   const char* Name;
   bool Paced;
