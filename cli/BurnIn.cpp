@@ -10,10 +10,10 @@
 
 #include "BurnInSummary.h"
 #include "ComPortName.h"
+#include "CommandSeries.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
 #include "Journal.h"
-#include "JudgedCommand.h"
 #include "PortSession.h"
 #include "PortTally.h"
 #include "ProgramName.h"
@@ -52,6 +52,7 @@ struct TPortRun {
   TJournal Journal;
   std::string Command;  // outlives the session, whose driver reports waits with it
   TPortSession Session;
+  TCommandSeries Series{Session};
   std::thread Thread;
   bool Active = true;  // runs its cycles, or still tries its first open (under TBurnIn::FLock)
 };
@@ -164,7 +165,7 @@ class TBurnIn {
         if (StopNow()) return;
         Port.Command = Word.Text();
         Port.Tally.Step(Port.Command);
-        Port.Tally.Add(RunJudged(Port.Session, Word));
+        Port.Tally.Add(Port.Series.Run(Word));
         if (Port.Session.DeviceGone() && !FindAgain(Port)) return;
       }
       Port.Tally.CycleDone();
@@ -205,6 +206,7 @@ class TBurnIn {
     const TSteady::duration Lost = TSteady::now() - Since;
     Port.Tally.OutageOver(Lost);
     if (!Found) return false;
+    Port.Series.Reopened();
     Port.Journal.Note(
         Tr("{1} is back after {2}", {Port.Name(), ClockText(std::chrono::duration_cast<std::chrono::seconds>(Lost))}));
     Port.Tally.Opened();
@@ -237,7 +239,7 @@ int ExitStatusOf(const std::vector<TPortSummary>& Ports) {
   int Status = ExitStatus::kGood;
   for (const TPortSummary& Port : Ports) {
     if (!Port.Opened) Status = Graver(Status, ExitStatus::kPortNotOpened);
-    if (Port.Outages > 0) Status = Graver(Status, ExitStatus::kExchangeFailed);
+    if (Port.Outages > 0 || Port.CutShort()) Status = Graver(Status, ExitStatus::kExchangeFailed);
     for (const auto& [Outcome, Count] : Port.Failed) Status = Graver(Status, ExitStatusOf(Outcome));
   }
   return InterruptRequested() ? ExitStatus::kInterrupted : Status;

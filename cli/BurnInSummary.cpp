@@ -93,6 +93,10 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       Lines.Add("commands", Port.Commands);
       Lines.Add("succeeded", Port.Succeeded);
       Lines.Break();
+      if (Port.CutShort()) {
+        Lines.Add(Tr("cut short: no command came to an end, so this port passed nothing"));
+        Lines.Break();
+      }
       for (TOutcome Kind : kFailureKinds) Lines.Add(OutcomeName(Kind), FailedOf(Port, Kind));
       Lines.Break();
       Lines.Add("notes_asked", Port.NotesAsked);
@@ -137,6 +141,7 @@ void PrintBurnInJson(const TBurnInReport& Report, std::ostream& Out) {
       Object.update(ordered_json{{"cycles", Port.CyclesDone},
                                  {"commands", Port.Commands},
                                  {"succeeded", Port.Succeeded},
+                                 {"cut_short", Port.CutShort()},
                                  {"failed", Failed},
                                  {"error_causes", Causes},
                                  {"notes_asked", Port.NotesAsked},

@@ -51,7 +51,8 @@ std::string ExitStatusHelp() {
   1    the device reported an error cause (codes 111 to 136)
   2    the command line is wrong
   3    an exchange failed: no reply was accepted, a reply was too short for
-       its figures, or the port failed under a command or lost its device
+       its figures, or the port failed under a command or lost its device;
+       or a burn-in port was cut short before any command came to an end
   4    a port could not be opened (the reason is on standard error)
   130  stopped by Ctrl+C
 )");

@@ -48,6 +48,10 @@ struct TPortSummary {
   uint64_t FailedOpens = 0;         // looks for the device that did not find it
   double MedianMs = 0;
   double P99Ms = 0;
+
+  // Opened, yet no command came to an end before the run did (each was cut
+  // short, by the end of --duration or Ctrl+C): the port passed nothing.
+  bool CutShort() const { return Opened && Commands == 0; }
 };
 
 class TPortTally {

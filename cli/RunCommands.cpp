@@ -4,10 +4,10 @@
 
 #include "ComPortName.h"
 #include "CommandOutput.h"
+#include "CommandSeries.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
 #include "Journal.h"
-#include "JudgedCommand.h"
 #include "ProgramName.h"
 #include "Translate.h"
 
@@ -40,13 +40,14 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   }
   // Ctrl+C cuts the command that runs short.
   const TInterruptWatch Interrupts([&Session] { Session.Driver().RequestStop(); });
+  TCommandSeries Series(Session);
   int Status = ExitStatus::kGood;
   for (size_t i = 0; i < Plan.Commands.size(); ++i) {
     if (InterruptRequested()) {
       Err << Tr("{1}: interrupted; {2}", {kProgramName, NotRun(Plan.Commands.size() - i)}) << std::endl;
       return ExitStatus::kInterrupted;
     }
-    const TCommandRecord Record = RunJudged(Session, Plan.Commands[i]);
+    const TCommandRecord Record = Series.Run(Plan.Commands[i]);
     Output->Command(Plan.Port, Record);
     if (!Record.Failure.empty())
       Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;

@@ -27,6 +27,7 @@ enum class TDriverStep {
   AwaitingReply,   // a reply attempt (attempt Number of Of) until its deadline
   SendingAck,      // the host takes a good reply
   SendingNak,      // the host asks again for a bad reply
+  AwaitingQuiet,   // AwaitQuietLine's reads, each at most 400 ms
 };
 
 // One report of OnWait. Number and Of count the sends or the reply attempts
@@ -51,6 +52,14 @@ struct TOpenFailure {
   };
   TStep Step = TStep::None;
   TOpenError Why;
+};
+
+// What AwaitQuietLine came to.
+enum class TQuietLine {
+  Quiet,      // a whole read brought no byte
+  StillBusy,  // every read of the bound brought bytes (a device that floods)
+  Stopped,    // a stop was asked for before the line went quiet
+  Gone,       // the port is closed, or its device has gone
 };
 
 class TDispenser {
@@ -91,6 +100,19 @@ class TDispenser {
   void SendControl(uint8_t Value);
   void ReadPort();
   void ClearResponse();
+  // Reads what the device still sends (a late answer to a frame whose
+  // exchange failed) until a whole read brings no byte, more than the
+  // 300 ms interval, so that the next frame does not meet it. Each read
+  // that brings bytes is reported as ReadPort's is (code 1); the last
+  // command's buffers stay as they are. Ends at a stop request and at a
+  // device that has gone; gives up when all kQuietWaitReads reads brought
+  // bytes. Raises only what OnMessage raises.
+  TQuietLine AwaitQuietLine();
+  // A device that missed its moment still sends at most its answer byte and
+  // one reply frame (255 bytes at most) with its turnaround between them:
+  // three reads take that whatever the pause, and the next must find the
+  // line quiet. Bytes in that one too are a flood. At most 1.6 s.
+  static constexpr int kQuietWaitReads = 4;
   // True once the open port has hung up or its device has gone: only a new
   // OpenPort can bring it back. False while no port is open. Asks the serial
   // service: never while a call runs on another thread.

@@ -19,6 +19,7 @@ std::string StepText(const TWaitReport& Report) {
                 {Number, Of, std::to_string(static_cast<long>(std::ceil(Report.SecondsLeft)))});
     case TDriverStep::SendingAck: return Tr("reply received, confirming it");
     case TDriverStep::SendingNak: return Tr("reply damaged, asking for it again");
+    case TDriverStep::AwaitingQuiet: return Tr("waiting for the line to go quiet after a failed command");
   }
   return {};
 }

@@ -16,15 +16,16 @@ enum class TFaultKind {
   SplitReply,            // send a reply in two pieces with a pause between
   TrailingBytes,         // send extra bytes right after a reply
   GarbageAfterExchange,  // send noise unprompted a while after an exchange ends
+  LateAck,               // ACK a good frame a pause late, then carry it out and reply as usual
 };
-constexpr size_t kFaultKinds = 7;
+constexpr size_t kFaultKinds = 8;
 
 struct TFault {
   TFaultKind Kind = TFaultKind::NakFrame;
   int Times = 1;
   uint8_t Byte = 0x1B;                   // OddAnswer
   size_t SplitAt = 0;                    // SplitReply: bytes before the pause; 0 is half
-  std::chrono::milliseconds Pause{350};  // SplitReply pause; GarbageAfterExchange delay
+  std::chrono::milliseconds Pause{350};  // SplitReply pause; GarbageAfterExchange delay; LateAck lateness
   size_t Count = 3;                      // TrailingBytes, GarbageAfterExchange
 
   static TFault NakFrames(int Times) { return {.Kind = TFaultKind::NakFrame, .Times = Times}; }
@@ -39,6 +40,9 @@ struct TFault {
   }
   static TFault TrailingBytes(int Times, size_t Count = 3) {
     return {.Kind = TFaultKind::TrailingBytes, .Times = Times, .Count = Count};
+  }
+  static TFault LateAcks(int Times, std::chrono::milliseconds Late = std::chrono::milliseconds(500)) {
+    return {.Kind = TFaultKind::LateAck, .Times = Times, .Pause = Late};
   }
   static TFault Garbage(int Times, size_t Count = 8, std::chrono::milliseconds Delay = std::chrono::milliseconds(50)) {
     return {.Kind = TFaultKind::GarbageAfterExchange, .Times = Times, .Pause = Delay, .Count = Count};

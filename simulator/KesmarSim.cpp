@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
     Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());
     int Signal = 0;
     sigwait(&StopSignals, &Signal);
+    // A device being switched off: it ends the exchange under way and starts
+    // no other, so a command it carries out is never left out of its count.
+    Host.WithDevice([](TVirtualDispenser& Device) { Device.Retire(); });
     if (Options->Stats) {
       // A host's answer already on its way counts: the exchange it ends is
       // done. A host that went away without one holds the stop up no longer.

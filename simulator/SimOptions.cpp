@@ -115,6 +115,13 @@ const std::map<std::string, TValueOption>& ValueOptions() {
        }},
       {"--silent",
        [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::SilentAfterAcks(Times(Fields(V, 1)))); }},
+      {"--late-ack",
+       [](TSimOptions& O, const std::string& V) {
+         const auto F = Fields(V, 2);
+         TFault Fault = TFault::LateAcks(Times(F));
+         if (F.size() > 1) Fault.Pause = Milliseconds(F[1]);
+         O.Faults.push_back(Fault);
+       }},
       {"--bad-bcc",
        [](TSimOptions& O, const std::string& V) { O.Faults.push_back(TFault::BadBlockChecks(Times(Fields(V, 1)))); }},
       {"--split",
@@ -210,6 +217,7 @@ Faults, each for the next K occasions:
   --nak K                 answer K good frames with NAK
   --odd-answer K[:HEX]    answer K frames with a byte that is neither ACK nor NAK (default 1B)
   --silent K              ACK K frames and send no reply
+  --late-ack K[:MS]       ACK K good frames MS late (default 500), then carry them out and reply
   --bad-bcc K             send K replies with a wrong block check
   --split K[:AT[:MS]]     send K replies in two pieces: AT bytes (0-20, default 0: half), a pause
                           of MS (default 350); a reply of AT bytes or fewer goes out whole

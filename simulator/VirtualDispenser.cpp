@@ -56,6 +56,7 @@ void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBu
     // The host has moved on without answering: this byte starts a new frame.
     FState = TState::Listening;
   }
+  if (FRetired) return;
   if (!FAssembler.Empty() && At - FLastByteAt > FConfig.FrameGap) FAssembler.Reset();
   FLastByteAt = At;
   // A late ACK or NAK between frames has nothing left to answer.
@@ -86,7 +87,8 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
     Send({Odd->Byte}, AnswerAt, Out);
     return;
   }
-  Send({Wire::kAck}, AnswerAt, Out);
+  const std::optional<TFault> Late = FFaults.Take(TFaultKind::LateAck);
+  Send({Wire::kAck}, Late ? AnswerAt + Late->Pause : AnswerAt, Out);
   FExecuted.Add(Command.Command);
   FReply = BuildReplyFrame(ExecuteCommand(Command.Command, Command.Payload, FNotes));
   FReplySends = 0;

@@ -59,6 +59,10 @@ class TVirtualDispenser {
   // reply that waits for the host's answer and every answer not yet sent
   // are given up, so the next host is answered as on a quiet line.
   void HostGone(TWireTime At);
+  // Told to stop: the exchange under way goes on to its end (the host's ACK,
+  // a resend its NAK asks for), but no new frame is taken, so a count made
+  // once it is idle holds every command the device will ever carry out.
+  void Retire() { FRetired = true; }
 
   // How many of the latest commands and verdicts the device remembers: a
   // device that runs for days keeps no more than that.
@@ -99,6 +103,7 @@ class TVirtualDispenser {
   TFrameAssembler FAssembler;
   std::mt19937 FNoise;
   TState FState = TState::Listening;
+  bool FRetired = false;
   TWireTime FLastByteAt{0};
   std::vector<uint8_t> FReply;  // the reply frame the host has not yet taken
   int FReplySends = 0;

@@ -1,7 +1,8 @@
 // The burn-in's summary table: it fits 80 columns whatever its figures, and
-// names its figures with the words of the JSON summary.
+// names its figures with the words of the JSON summary; a port cut short.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "BurnInSummary.h"
@@ -49,6 +50,34 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
         "exchange_ms median 12.50 p99 183719.90", "outages 0", "seconds_lost 0.0", "failed_opens 0",
         "error_causes 110 \"Error couse: Good\" x9", "journal /j/com255.log"})
     EXPECT_NE(Out.str().find(Figure), std::string::npos) << Figure << " not in:\n" << Out.str();
+}
+
+// A port that opened but saw no command to its end (a device that ACKs and
+// never replies, in a run shorter than a reply may take) passed nothing,
+// and both summaries say so; one that ran commands is not cut short.
+TEST(BurnInSummary, APortThatCompletedNoCommandWasCutShort) {
+  TBurnInPlan Plan;
+  Plan.Sequence = ParseCommandWords({"status"});
+  TPortSummary Silent;
+  Silent.Port = 19;
+  Silent.Opened = true;
+  TPortSummary Running = Silent;
+  Running.Port = 20;
+  Running.Commands = Running.Succeeded = 7;
+  const TBurnInReport Report{Plan, {Silent, Running}, std::chrono::seconds(5), false};
+  std::ostringstream Table;
+  PrintBurnInTable(Report, Table);
+  std::ostringstream Json;
+  PrintBurnInJson(Report, Json);
+
+  const std::vector<std::string> Lines = LinesOf(Table.str());
+  ASSERT_GE(Lines.size(), 4u) << Table.str();
+  EXPECT_EQ(Lines[2], "COM19  cycles 0  commands 0  succeeded 0");
+  EXPECT_EQ(Lines[3], "       cut short: no command came to an end, so this port passed nothing");
+  EXPECT_EQ(Table.str().find("cut short", Table.str().find("COM20")), std::string::npos) << Table.str();
+  const nlohmann::json Summary = nlohmann::json::parse(Json.str());
+  EXPECT_EQ(Summary["ports"][0]["cut_short"], true);
+  EXPECT_EQ(Summary["ports"][1]["cut_short"], false);
 }
 
 }  // namespace

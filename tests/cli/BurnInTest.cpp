@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "CliFixture.h"
@@ -150,6 +152,43 @@ TEST_F(CliTest, ASecondCtrlCEndsAtOnceAndPrintsTheSummaryOnce) {
   if (Second) {
     EXPECT_NE(Cli.ErrorOutput().find("interrupted again, ending at once"), std::string::npos);
   }
+}
+
+// The first frame is ACKed after the host stopped waiting for it: the port
+// is back in step by the next command, and counts what the device counts.
+TEST_F(CliTest, BurnInAfterALateAckKeepsStepAndCountsAsTheSimulator) {
+  StartSim(21, {"--late-ack", "1:600"});
+  const TCliRun Run = RunCli({"burn-in", "--com", "21", "--cycles", "5", "--json", "--sequence",
+                              "status, dispense-upper 2, dispense-both 1 1"});
+  EXPECT_EQ(Run.Status, 3) << Run.Err;
+  const nlohmann::json Ours = PortOf(nlohmann::json::parse(Run.Out), 21);
+  const TSimStats Sim = StopSim(21);
+  EXPECT_EQ(Ours["commands"], 15);
+  EXPECT_EQ(Ours["failed"]["no-reply"], 1) << "the late one alone";
+  EXPECT_EQ(Ours["succeeded"], 14);
+  EXPECT_EQ(Sim.Commands, 15) << "the late status was carried out too";
+  EXPECT_EQ(Sim.Replies, 15) << "no reply had to be sent again";
+  EXPECT_EQ(Sim.RepliesTaken, 14);
+  // The late command was a status: nothing of the notes is missing.
+  EXPECT_EQ(Ours["dispensed"].get<long>(), Sim.Dispensed);
+  EXPECT_EQ(Ours["rejected"].get<long>(), Sim.Rejected);
+  std::ifstream File(HostPath(Ours["journal"].get<std::string>()));
+  const std::string Journal{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_NE(Journal.find("1 :  6 1 50 2 46 "), std::string::npos) << "the late answer, kept\n" << Journal;
+}
+
+TEST_F(CliTest, APortWhoseDeviceNeverRepliesIsCutShortAndTheRunFails) {
+  // ACKs every frame and never replies: each command would wait three times 61 s.
+  StartSim(19, {"--silent", "1000"});
+  StartSim(20);
+  const TCliRun Run = RunCli({"burn-in", "--com", "19,20", "--duration", "2s", "--json", "--sequence", "status"});
+  EXPECT_EQ(Run.Status, 3) << "a port that passed nothing fails the run\n" << Run.Err;
+  const nlohmann::json Summary = nlohmann::json::parse(Run.Out);
+  EXPECT_EQ(Summary["interrupted"], false);
+  EXPECT_EQ(PortOf(Summary, 19)["commands"], 0);
+  EXPECT_EQ(PortOf(Summary, 19)["cut_short"], true);
+  EXPECT_GT(PortOf(Summary, 20)["succeeded"], 0);
+  EXPECT_EQ(PortOf(Summary, 20)["cut_short"], false);
 }
 
 TEST_F(CliTest, BurnInTableNamesAPortThatWouldNotOpenAndTheOthersRun) {

@@ -98,6 +98,24 @@ TEST_F(CliTest, AFailedExchangeOutranksALaterDeviceErrorInTheExitStatus) {
   EXPECT_EQ(Run.OutLines().back(), "129 : Error couse: Upper Cassette is not recognized");
 }
 
+// A frame ACKed after the host stopped waiting for the ACK: the device
+// still answers it, and the next command's frame waits for that answer to
+// pass instead of taking it for its own; the answer is kept as a raw read.
+TEST_F(CliTest, TheCommandAfterALateAckWaitsForTheLateAnswerAndKeepsIt) {
+  StartSim(kPort, {"--late-ack", "1:600"});
+  const TCliRun Run = RunCli({"--com", kCom, "--keep-going", "status", "dispense-upper 2"});
+  EXPECT_EQ(Run.Status, 3) << Run.Out;
+  const std::vector<std::string> Lines = Run.OutLines();
+  const auto Drained = std::find_if(Lines.begin(), Lines.end(),
+                                    [](const std::string& Line) { return Line.starts_with("1 :  6 1 50 2 46 "); });
+  EXPECT_NE(Drained, Lines.end()) << "the late ACK and status reply, as a raw read\n" << Run.Out;
+  EXPECT_TRUE(Has(Lines, "306 : Upper bills. Withdraw:2 Dispensed:2 Rejected:0")) << Run.Out;
+  const TSimStats Stats = StopSim(kPort);
+  EXPECT_EQ(Stats.Commands, 2);
+  EXPECT_EQ(Stats.Replies, 2) << "no reply had to be sent again";
+  EXPECT_EQ(Stats.RepliesTaken, 1);
+}
+
 // The run's journal holds what standard output showed, and standard error
 // says where it is.
 TEST_F(CliTest, AOnePortRunSaysWhereItsJournalIs) {

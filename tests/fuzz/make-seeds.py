@@ -71,7 +71,7 @@ DRIVER = {
 
 # pacing/reply sends/rejects, upper notes, seed, one code per fault kind,
 # then chunks: step (pause), length (high bit: unprompted noise), bytes.
-NO_FAULTS = bytes(7)
+NO_FAULTS = bytes(8)
 
 
 def chunk(pause, data, unprompted=False):
@@ -85,7 +85,7 @@ DEVICE = {
     "both-dispense": [0x0F, 3, 9, NO_FAULTS, chunk(0, command(0x56, b"1207")), chunk(40, [ACK])],
     "bad-frame": [0x01, 5, 1, NO_FAULTS, chunk(0, spoiled(command(0x44))), chunk(5, command(0x44)),
                   chunk(10, [ACK])],
-    "every-fault": [0x07, 5, 1, bytes([1, 0x1D, 2, 3, 0x51, 0x22, 0x41]), chunk(0, command(0x77)),
+    "every-fault": [0x07, 5, 1, bytes([1, 0x1D, 2, 3, 0x51, 0x22, 0x41, 0xA5]), chunk(0, command(0x77)),
                     chunk(20, [NAK]), chunk(20, [NAK]), chunk(20, command(0x76)), chunk(20, [ACK]),
                     chunk(0, b"\x99\x98", unprompted=True)],
     "split-frame-gap": [0x07, 5, 1, NO_FAULTS, chunk(0, command(0x55, b"60")[:4]),

@@ -42,9 +42,9 @@ TEST(SimOptions, DeviceAndLineSettings) {
 
 TEST(SimOptions, EveryFaultWithItsParameters) {
   const auto Options = Parse({"--nak", "2", "--odd-answer", "1:7F", "--silent", "1", "--bad-bcc", "3", "--split",
-                              "1:4:500", "--trailing", "2:5", "--garbage", "1:16:20"});
+                              "1:4:500", "--trailing", "2:5", "--garbage", "1:16:20", "--late-ack", "2:700"});
   ASSERT_TRUE(Options);
-  ASSERT_EQ(Options->Faults.size(), 7u);
+  ASSERT_EQ(Options->Faults.size(), 8u);
   const auto& F = Options->Faults;
   EXPECT_EQ(F[0].Kind, TFaultKind::NakFrame);
   EXPECT_EQ(F[0].Times, 2);
@@ -61,6 +61,9 @@ TEST(SimOptions, EveryFaultWithItsParameters) {
   EXPECT_EQ(F[6].Kind, TFaultKind::GarbageAfterExchange);
   EXPECT_EQ(F[6].Count, 16u);
   EXPECT_EQ(F[6].Pause, 20ms);
+  EXPECT_EQ(F[7].Kind, TFaultKind::LateAck);
+  EXPECT_EQ(F[7].Times, 2);
+  EXPECT_EQ(F[7].Pause, 700ms);
 }
 
 // Blanks around a number are taken on either side or both, the same for

@@ -284,6 +284,24 @@ TEST(Exchange, AFrameBegunByAHostThatWentAwayIsGivenUp) {
   EXPECT_EQ(Out[0], kAck);
 }
 
+// Told to stop, the device finishes the exchange under way, resend and
+// all, and carries out no frame that comes after: what it counts once idle
+// is all it will ever carry out.
+TEST(Exchange, ARetiredDeviceEndsTheExchangeUnderWayAndTakesNoNewFrame) {
+  TVirtualDispenser Device(Unpaced());
+  Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), TWireTime(0));
+  Device.Retire();
+  EXPECT_EQ(Device.Receive(kNak, milliseconds(20)).size(), 1u) << "the reply sent again";
+  EXPECT_TRUE(Device.Receive(kAck, milliseconds(40)).empty());
+  EXPECT_TRUE(Device.Idle());
+  EXPECT_TRUE(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), milliseconds(60)).empty());
+  const TDeviceStats Stats = Device.Stats();
+  EXPECT_EQ(Stats.Frames, 1u);
+  EXPECT_EQ(Stats.Commands, 1u);
+  EXPECT_EQ(Stats.RepliesTaken, 1u);
+  EXPECT_EQ(Stats.NotesDispensed, 2);
+}
+
 struct TFloodLeftCase {
   const char* Name;
   bool Paced;
@@ -359,6 +377,20 @@ TEST(Faults, SilentAfterAckCarriesTheCommandOutButSendsNoReply) {
   EXPECT_EQ(BytesOf(Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), TWireTime(0))), TBursts{kAck});
   EXPECT_EQ(Device.Notes().Cassette(TCassetteId::Upper).Notes, 498);
   EXPECT_TRUE(Device.Idle());
+}
+
+TEST(Faults, LateAckComesThePauseLateAndTheReplyFollowsIt) {
+  TVirtualDispenser Device(Unpaced());
+  Device.Inject(TFault::LateAcks(1, milliseconds(600)));
+  const std::vector<TWireBurst> Out = Device.Receive(CommandFrame(Command::DispenseUpper, Digits(2)), TWireTime(0));
+  ASSERT_EQ(Out.size(), 2u);
+  EXPECT_EQ(Out[0].Bytes, kAck);
+  EXPECT_EQ(Out[0].At, milliseconds(2) + milliseconds(600));
+  EXPECT_EQ(Out[1].At, Out[0].End() + milliseconds(10));
+  EXPECT_EQ(Device.Notes().Cassette(TCassetteId::Upper).Notes, 498) << "carried out all the same";
+  // Used up: the next frame is answered on time.
+  Device.Receive(kAck, milliseconds(700));
+  EXPECT_EQ(Device.Receive(CommandFrame(Command::Status), milliseconds(1000)).at(0).At, milliseconds(1002));
 }
 
 TEST(Faults, BadBlockCheckSpoilsOnlyTheNextRepliesSent) {

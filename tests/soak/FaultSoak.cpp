@@ -219,6 +219,7 @@ const char* SoakFaultName(TFaultKind Kind) {
     case TFaultKind::SplitReply: return "split-reply";
     case TFaultKind::TrailingBytes: return "padded-reply";
     case TFaultKind::GarbageAfterExchange: return "garbage-after-exchange";
+    case TFaultKind::LateAck: return "late-ack";
   }
   return "?";
 }
