@@ -20,7 +20,8 @@ std::optional<std::string> Literal(std::string_view Source, std::size_t& At) {
   if (Source.substr(At).starts_with("R\"")) {
     const std::size_t Open = Source.find('(', At);
     if (Open == std::string_view::npos) return std::nullopt;
-    const std::string Close = ")" + std::string(Source.substr(At + 2, Open - At - 2)) + "\"";
+    std::string Close = ")";
+    Close.append(Source.substr(At + 2, Open - At - 2)).append("\"");
     const std::size_t End = Source.find(Close, Open);
     if (End == std::string_view::npos) return std::nullopt;
     At = End + Close.size();
