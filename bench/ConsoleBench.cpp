@@ -1,14 +1,17 @@
 // kesmar-console-bench: the operator console's start-up, memory and log.
-//   kesmar-console-bench             all of it (each figure from a fresh process)
+//   kesmar-console-bench [--starts N] [--lines N]   all of it, each figure
+//                                                   from a fresh process
+//                                                   (7 starts, 100000 lines)
 //   kesmar-console-bench --show      one start: prints "shown <VmHWM kB>"
-//   kesmar-console-bench --lines N   N log lines, then Init and Status
+//   kesmar-console-bench --log N     Init, N log lines, then Status
 // A start is measured from the spawn of a process that does what
 // kesmar-console's main does (the application, the window from its form,
 // show) to the window reported exposed and painted. The log lines come the
-// way the driver's reports come: from a worker thread, through the window's
-// DispenserMessage, each written to the window's journal (in a throw-away
-// state folder) before it is shown. Afterwards the window must still work: Init opens the
-// virtual dispenser's port and Status runs its exchange into the long log.
+// way the driver's reports come: after Init has opened the virtual
+// dispenser's port (and made the port's journal file, in a throw-away state
+// folder), from a worker thread, through the window's DispenserMessage, each
+// written to that journal before it is shown. Afterwards the window must
+// still work: Status runs its exchange into the long log.
 // Runs under whatever QT_QPA_PLATFORM and DISPLAY say (offscreen, or Xvfb).
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,6 +42,7 @@ namespace {
 using TMilliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int kStarts = 7;
+constexpr int kLines = 100'000;
 
 // A field of /proc/self/status in kB (VmHWM: peak resident memory, VmRSS).
 long StatusKb(const char* Field) {
@@ -82,13 +86,16 @@ void SendLines(int Count) {
   }
 }
 
+// Lines the log shows (an empty log is one empty block).
+int ShownLines(const QPlainTextEdit& Log) { return Log.document()->isEmpty() ? 0 : Log.document()->blockCount(); }
+
 // Runs an event loop, as the program's own does, until the log shows Count
 // lines (a sleeping poll would add its sleeps to the figure).
 bool WaitForLines(QPlainTextEdit& Log, int Count) {
-  const auto Shown = [&Log, Count] { return Log.document()->blockCount() >= Count; };
+  const auto Shown = [&Log, Count] { return ShownLines(Log) >= Count; };
   if (Shown()) return true;
   QEventLoop Loop;
-  QObject::connect(Log.document(), &QTextDocument::blockCountChanged, &Loop, [&] {
+  QObject::connect(Log.document(), &QTextDocument::contentsChanged, &Loop, [&] {
     if (Shown()) Loop.quit();
   });
   QTimer::singleShot(600'000, &Loop, &QEventLoop::quit);
@@ -112,7 +119,17 @@ long JournalLines(const std::filesystem::path& Path) {
   return Lines;
 }
 
-int Lines(int argc, char* argv[], int Count) {
+// Init on the virtual dispenser's port, as the operator would start.
+bool Init(TForm1& Window) {
+  Window.EditComPort->setText(QString::number(TBenchPort::kPort));
+  const TSteady::time_point Began = TSteady::now();
+  Window.ButtonComPort->click();
+  const bool Opened = Window.ButtonStatus->isEnabled();
+  std::printf("Init: %s in %.1f ms\n", Opened ? "port open" : "FAILED", TMilliseconds(TSteady::now() - Began).count());
+  return Opened;
+}
+
+int Log(int argc, char* argv[], int Count) {
   TTemporaryConfigHome Home;
   TPtyDispenserHost Host;
   TPortLink Link(ComPortMapEntry(ComPortMapDirectory(), TBenchPort::kPort), Host.SlavePath());
@@ -121,26 +138,33 @@ int Lines(int argc, char* argv[], int Count) {
   TForm1 Window;
   ShowWindow(Window);
   QPlainTextEdit& Log = *Window.MemoMessages;
-  const long ShownKb = StatusKb("VmRSS:");
+  if (!Init(Window)) return 1;
+  const std::filesystem::path Journal = Window.Journal().Path();
+  const long JournalBefore = JournalLines(Journal);
+  const long OpenKb = StatusKb("VmRSS:");
 
   const double CpuBefore = ProcessCpuMs();
+  const int LinesBefore = ShownLines(Log);
   const TSteady::time_point Began = TSteady::now();
   double SentMs = 0;
   std::thread Worker([Count, Began, &SentMs] {
     SendLines(Count);
     SentMs = TMilliseconds(TSteady::now() - Began).count();
   });
-  const bool AllShown = WaitForLines(Log, Count);
+  const bool AllShown = WaitForLines(Log, LinesBefore + Count);
   Worker.join();
   const double LinesMs = TMilliseconds(TSteady::now() - Began).count();
   const double LinesCpuMs = ProcessCpuMs() - CpuBefore;
   std::printf("%d log lines: %s in %.0f ms; resident memory %ld kB -> %ld kB (+%.1f MB), peak %ld kB\n", Count,
-              AllShown ? "all shown" : "NOT ALL SHOWN", LinesMs, ShownKb, StatusKb("VmRSS:"),
-              static_cast<double>(StatusKb("VmRSS:") - ShownKb) / 1024, StatusKb("VmHWM:"));
+              AllShown ? "all shown" : "NOT ALL SHOWN", LinesMs, OpenKb, StatusKb("VmRSS:"),
+              static_cast<double>(StatusKb("VmRSS:") - OpenKb) / 1024, StatusKb("VmHWM:"));
+  // Each line is on disk before it is shown: the port's journal holds them all.
+  const long Journaled = JournalLines(Journal) - JournalBefore;
   std::printf(
-      "  CPU time of both threads %.0f ms; the driver's thread reported them in %.0f ms; journal: %ld lines, %.1f MB\n",
-      LinesCpuMs, SentMs, JournalLines(Window.Journal().Path()),
-      static_cast<double>(std::filesystem::file_size(Window.Journal().Path())) / (1024 * 1024));
+      "  CPU time of both threads %.0f ms; the driver's thread reported them in %.0f ms; journal: %s, +%ld lines, "
+      "%.1f MB\n",
+      LinesCpuMs, SentMs, Journal.filename().c_str(), Journaled,
+      static_cast<double>(std::filesystem::file_size(Journal)) / (1024 * 1024));
 
   TSteady::time_point Step = TSteady::now();
   Log.verticalScrollBar()->setValue(0);
@@ -150,18 +174,13 @@ int Lines(int argc, char* argv[], int Count) {
   std::printf("  scroll to the top and back to the end, painted: %.1f ms\n",
               TMilliseconds(TSteady::now() - Step).count());
 
-  Window.EditComPort->setText(QString::number(TBenchPort::kPort));
-  Step = TSteady::now();
-  Window.ButtonComPort->click();
-  const bool Opened = Window.ButtonStatus->isEnabled();
-  std::printf("  Init: %s in %.1f ms\n", Opened ? "port open" : "FAILED", TMilliseconds(TSteady::now() - Step).count());
-  const int Before = Log.document()->blockCount();
+  const int Before = ShownLines(Log);
   Step = TSteady::now();
   Window.ButtonStatus->click();
   const bool StatusShown = WaitForLines(Log, Before + 6);
   std::printf("  Status: %s in %.1f ms, last line \"%s\"\n", StatusShown ? "6 lines shown" : "FAILED",
               TMilliseconds(TSteady::now() - Step).count(), Log.document()->lastBlock().text().toStdString().c_str());
-  return AllShown && Opened && StatusShown ? 0 : 1;
+  return AllShown && Journaled == Count && StatusShown ? 0 : 1;
 }
 
 // Runs this program with Arguments; returns the time from the spawn to the
@@ -200,20 +219,20 @@ std::pair<double, std::string> Spawn(const std::vector<std::string>& Arguments) 
   return {FirstLineMs, Output};
 }
 
-int All() {
+int All(int Starts, int Lines) {
   const char* Platform = std::getenv("QT_QPA_PLATFORM");
   std::printf("platform: %s%s\n", Platform ? Platform : "default", std::getenv("DISPLAY") ? ", DISPLAY set" : "");
-  std::vector<double> Starts;
+  std::vector<double> Times;
   std::vector<double> Peaks;
-  for (int i = 0; i < kStarts; ++i) {
+  for (int i = 0; i < Starts; ++i) {
     const auto [Ms, Output] = Spawn({"--show"});
-    Starts.push_back(Ms);
+    Times.push_back(Ms);
     Peaks.push_back(std::stod(Output.substr(Output.find(' ') + 1)));
   }
   std::printf("start to shown window: median %.1f ms of %d starts (min %.1f, max %.1f); peak memory median %.1f MB\n",
-              Median(Starts), kStarts, *std::min_element(Starts.begin(), Starts.end()),
-              *std::max_element(Starts.begin(), Starts.end()), Median(Peaks) / 1024);
-  std::fputs(Spawn({"--lines", "100000"}).second.c_str(), stdout);
+              Median(Times), Starts, *std::min_element(Times.begin(), Times.end()),
+              *std::max_element(Times.begin(), Times.end()), Median(Peaks) / 1024);
+  std::fputs(Spawn({"--log", std::to_string(Lines)}).second.c_str(), stdout);
   return 0;
 }
 
@@ -221,8 +240,20 @@ int All() {
 
 int main(int argc, char* argv[]) {
   if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return Show(argc, argv);
-  if (argc == 3 && std::strcmp(argv[1], "--lines") == 0) return Lines(argc, argv, std::atoi(argv[2]));
-  if (argc == 1) return All();
-  std::fprintf(stderr, "usage: kesmar-console-bench [--show | --lines N]\n");
-  return 2;
+  if (argc == 3 && std::strcmp(argv[1], "--log") == 0) return Log(argc, argv, std::atoi(argv[2]));
+  int Starts = kStarts;
+  int Lines = kLines;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--starts") == 0)
+      Starts = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--lines") == 0)
+      Lines = std::atoi(argv[i + 1]);
+    else
+      Starts = 0;
+  }
+  if (argc % 2 == 0 || Starts < 1 || Lines < 1) {
+    std::fprintf(stderr, "usage: kesmar-console-bench [--starts N (%d)] [--lines N (%d)]\n", kStarts, kLines);
+    return 2;
+  }
+  return All(Starts, Lines);
 }

@@ -112,7 +112,12 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       std::string Causes = "error_causes";
       if (Port.Causes.empty()) Causes += " none";
       for (const TCauseCount& Cause : Port.Causes)
-        Causes += " " + std::to_string(Cause.Code) + " \"" + Cause.Text + "\" x" + std::to_string(Cause.Count);
+        Causes.append(" ")
+            .append(std::to_string(Cause.Code))
+            .append(" \"")
+            .append(Cause.Text)
+            .append("\" x")
+            .append(std::to_string(Cause.Count));
       Lines.Break();
       Lines.Add(Causes);
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -147,8 +148,12 @@ void TJournal::UsePort(unsigned Port) {
   FPath = Path;
   FPort = Port;
   FSize = 0;
-  for (const std::string& Opening : FOpening)
-    if (!Put(Lock, Opening)) return;
+  // Said where the lines left out would have stood, so in every file.
+  if (FLeftOut > 0) {
+    FOpening += Entry(" # ", Tr("{1} lines that came before the journal had a file are left out",
+                                {std::to_string(std::exchange(FLeftOut, 0))}));
+  }
+  if (!FOpening.empty() && !Put(Lock, FOpening)) return;
   if (!Before.empty()) Put(Lock, Entry(" # ", Tr("the journal goes on from {1}", {Before.filename().string()})));
 }
 
@@ -195,10 +200,12 @@ void TJournal::Append(const char* Marker, const std::string& Text) {
   if (FStopped) return;
   // Stamped under the lock, so the times rise with the lines' order.
   std::string Line = Entry(Marker, Text);
-  if (FFile < 0)
-    FOpening.push_back(std::move(Line));
-  else
+  if (FFile >= 0)
     Put(Lock, Line);
+  else if (FLeftOut == 0 && FOpening.size() + Line.size() <= kMaxHeldBytes)
+    FOpening += Line;
+  else
+    ++FLeftOut;
 }
 
 bool TJournal::Put(std::unique_lock<std::mutex>& Lock, const std::string& Line) {

@@ -14,7 +14,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class TJournal {
  public:
@@ -44,8 +43,13 @@ class TJournal {
   // with another port ends that file with a note naming the next one and
   // goes on in a new file for Port, which says where it came from. What was
   // written before the first call (the program's version, say) is held
-  // until then and opens every file of the run.
+  // until then and opens every file of the run: its first kMaxHeldBytes, and
+  // a note of how many lines of that time were left out.
   void UsePort(unsigned Port);
+
+  // A run that writes and writes before its first port would otherwise keep
+  // it all in memory, and copy it into every file.
+  static constexpr size_t kMaxHeldBytes = 64 * 1024;
 
   // One line as the log shows it. Safe from any thread; lines keep the order
   // of the calls.
@@ -83,8 +87,9 @@ class TJournal {
   mutable std::mutex FLock;
   int FFile = -1;
   bool FStopped = false;
-  std::vector<std::string> FOpening;  // entries written before the first file, opening every file
-  long long FSize = 0;                // bytes of whole lines written
-  std::time_t FStampSecond = 0;       // the second FStampText shows
+  std::string FOpening;          // entries written before the first file, opening every file
+  long long FLeftOut = 0;        // lines of that time past kMaxHeldBytes
+  long long FSize = 0;           // bytes of whole lines written
+  std::time_t FStampSecond = 0;  // the second FStampText shows
   std::string FStampText;
 };

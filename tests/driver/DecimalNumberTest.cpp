@@ -71,7 +71,7 @@ TEST_P(DecimalNumberOf, IsTakenInDecimalOrRefusedWithTheReason) {
   } catch (const TBadNumber& Bad) {
     Reason = Bad.what();
   }
-  const std::string Quoted = "'" + std::string(Case.Text) + "'";
+  const std::string Quoted = std::string("'").append(Case.Text).append("'");
   switch (Case.Verdict) {
     case TVerdict::Taken: EXPECT_EQ(Value, Case.Value) << Reason; break;
     case TVerdict::NotDecimal:

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -217,6 +218,47 @@ TEST_F(JournalTest, EachPortOfARunGetsItsOwnFile) {
             "2026-12-15 09:31:22.045 # kesmar-console 1.0.0\n"
             "2026-12-15 09:31:28.045 # the journal goes on from kesmar-console_COM3_2026-12-15_09-31-27.log\n"
             "2026-12-15 09:31:28.045 209 : ->STATUS\n");
+  EXPECT_TRUE(Stops.empty());
+}
+
+// A run that logs a flood before its first port: the held lines stay
+// bounded, the first ones (the version among them) are kept in order, and
+// every file says how many were left out where they would have stood.
+TEST_F(JournalTest, WhatComesBeforeTheFirstFileIsHeldUpToABound) {
+  std::chrono::system_clock::time_point Now = kStart;
+  TJournal Journal(Temporary.Path(), kProgram, Record, [&Now] { return Now; });
+  Journal.Note("kesmar-console 1.0.0");
+  constexpr int kFlood = 2 * TJournal::kMaxHeldBytes / 40;
+  for (int Line = 0; Line < kFlood; ++Line) Journal.Write("line " + std::to_string(Line));
+  Now += 5s;
+  Journal.UsePort(2);
+  Journal.Write("209 : ->STATUS");
+  const std::filesystem::path First = Journal.Path();
+  Journal.UsePort(3);
+
+  const std::regex LeftOut(
+      "2026-12-15 09:31:27\\.045 # (\\d+) lines that came before the journal had a file are left out");
+  for (const std::filesystem::path& File : {First, Journal.Path()}) {
+    std::istringstream Lines(Contents(File));
+    std::string Line;
+    std::getline(Lines, Line);
+    EXPECT_EQ(Line, "2026-12-15 09:31:22.045 # kesmar-console 1.0.0");
+    long long Held = 0;
+    std::streamoff HeldBytes = Lines.tellg();
+    while (std::getline(Lines, Line) && Line == "2026-12-15 09:31:22.045 line " + std::to_string(Held)) {
+      ++Held;
+      HeldBytes = Lines.tellg();
+    }
+    EXPECT_GT(Held, 0) << File;
+    EXPECT_LE(HeldBytes, static_cast<std::streamoff>(TJournal::kMaxHeldBytes)) << File;
+    std::smatch Count;
+    ASSERT_TRUE(std::regex_match(Line, Count, LeftOut)) << File << ": " << Line;
+    EXPECT_EQ(Held + std::stoll(Count[1]), kFlood) << File;
+    std::getline(Lines, Line);
+    const std::string Next =
+        File == First ? " 209 : ->STATUS" : " # the journal goes on from " + First.filename().string();
+    EXPECT_TRUE(Line.ends_with(Next)) << File << ": " << Line;
+  }
   EXPECT_TRUE(Stops.empty());
 }
 
