@@ -1,5 +1,6 @@
 // The burn-in's summary table: it fits 80 columns whatever its figures, and
-// names its figures with the words of the JSON summary.
+// names its figures with the words of the JSON summary; what stopped the run
+// and a journal that stopped are said in both.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -33,7 +34,7 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
   Port.Rejected = 10;
   Port.MedianMs = 12.5;
   Port.P99Ms = 183719.9;
-  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(3725), true};
+  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(3725), "Ctrl+C"};
   std::ostringstream Out;
   PrintBurnInTable(Report, Out);
 
@@ -49,6 +50,31 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
         "exchange_ms median 12.50 p99 183719.90", "outages 0", "seconds_lost 0.0", "failed_opens 0",
         "error_causes 110 \"Error couse: Good\" x9", "journal /j/com255.log"})
     EXPECT_NE(Out.str().find(Figure), std::string::npos) << Figure << " not in:\n" << Out.str();
+}
+
+// SIGTERM ended the run, and the journal stopped on a full disk.
+TEST(BurnInSummary, SaysWhatStoppedTheRunAndWhichJournalStopped) {
+  TBurnInPlan Plan;
+  Plan.Sequence = ParseCommandWords({"status"});
+  TPortSummary Port;
+  Port.Port = 2;
+  Port.Opened = true;
+  Port.Journal = "/j/com2.log";
+  Port.JournalStopped = "cannot write /j/com2.log: No space left on device";
+  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(5), "SIGTERM"};
+  std::ostringstream Table, Json;
+  PrintBurnInTable(Report, Table);
+  PrintBurnInJson(Report, Json);
+
+  const std::vector<std::string> Lines = LinesOf(Table.str());
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(Lines[0], "Burn-in of 1 port in 0:05, stopped by SIGTERM");
+  EXPECT_EQ(Lines.back(), "       journal stopped: cannot write /j/com2.log: No space left on device");
+  EXPECT_EQ(Table.str().find("journal /j/"), std::string::npos) << "named as if it were whole:\n" << Table.str();
+  for (const char* Pair :
+       {R"("interrupted":true,"stopped_by":"SIGTERM")",
+        R"("journal":"/j/com2.log","journal_stopped":"cannot write /j/com2.log: No space left on device")"})
+    EXPECT_NE(Json.str().find(Pair), std::string::npos) << Pair << " not in:\n" << Json.str();
 }
 
 }  // namespace
