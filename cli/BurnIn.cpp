@@ -37,7 +37,8 @@ struct TPortRun {
   explicit TPortRun(unsigned Port, std::filesystem::path Folder, std::ostream& Err)
       : Tally(Port),
         Journal(std::move(Folder), kProgramName,
-                [Port, &Err](const std::string& Why) {
+                [this, Port, &Err](const std::string& Why) {
+                  Tally.JournalStopped(Why);
                   Err << Tr("{1}: the journal of COM{2} stopped: {3}", {kProgramName, std::to_string(Port), Why})
                       << std::endl;
                 }),
@@ -241,6 +242,7 @@ int ExitStatusOf(const std::vector<TPortSummary>& Ports) {
     if (!Port.Opened) Status = Graver(Status, ExitStatus::kPortNotOpened);
     if (Port.Outages > 0 || Port.CutShort()) Status = Graver(Status, ExitStatus::kExchangeFailed);
     for (const auto& [Outcome, Count] : Port.Failed) Status = Graver(Status, ExitStatusOf(Outcome));
+    if (!Port.JournalStopped.empty()) Status = Graver(Status, ExitStatus::kJournalStopped);
   }
   return InterruptRequested() ? ExitStatus::kInterrupted : Status;
 }
@@ -255,7 +257,7 @@ int RunBurnIn(const TBurnInPlan& Plan, std::ostream& Out, std::ostream& Err) {
   bool Printed = false;
   const auto PrintSummary = [&] {
     if (std::exchange(Printed, true)) return;
-    const TBurnInReport Report{Plan, BurnIn.Summaries(), BurnIn.Elapsed(), InterruptRequested()};
+    const TBurnInReport Report{Plan, BurnIn.Summaries(), BurnIn.Elapsed(), InterruptName()};
     if (Plan.Json)
       PrintBurnInJson(Report, Out);
     else

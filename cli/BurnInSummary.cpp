@@ -78,7 +78,7 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
   const std::string Elapsed = ClockText(std::chrono::duration_cast<std::chrono::seconds>(Report.Elapsed));
   Out << (Report.Ports.size() == 1 ? Tr("Burn-in of {1} port in {2}", {PortCount, Elapsed})
                                    : Tr("Burn-in of {1} ports in {2}", {PortCount, Elapsed}))
-      << (Report.Interrupted ? Tr(", stopped by Ctrl+C") : "") << "\n"
+      << (Report.StoppedBy.empty() ? "" : Tr(", stopped by {1}", {Report.StoppedBy})) << "\n"
       << Tr("sequence \"{1}\"", {SequenceText(Report.Plan.Sequence)}) << "\n";
   for (const TPortSummary& Port : Report.Ports) {
     TFieldLines Lines(Out, ComPortLabel(Port.Port));
@@ -121,7 +121,11 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       Lines.Break();
       Lines.Add(Causes);
     }
-    if (!Port.Journal.empty()) {
+    // A journal that stopped is not the port's whole record: the reason names the file.
+    if (!Port.JournalStopped.empty()) {
+      Lines.Break();
+      Lines.Add(Tr("journal stopped: {1}", {Port.JournalStopped}));
+    } else if (!Port.Journal.empty()) {
       Lines.Break();
       Lines.Add("journal " + Port.Journal);
     }
@@ -158,12 +162,15 @@ void PrintBurnInJson(const TBurnInReport& Report, std::ostream& Out) {
     Object.update(ordered_json{
         {"outages", Port.Outages}, {"seconds_lost", Port.SecondsLost}, {"failed_opens", Port.FailedOpens}});
     Object["journal"] = Port.Journal;
+    Object["journal_stopped"] = Port.JournalStopped.empty() ? ordered_json() : ordered_json(Port.JournalStopped);
     Ports.push_back(Object);
   }
-  const ordered_json Summary = {{"type", "burn-in"},
-                                {"sequence", SequenceText(Report.Plan.Sequence)},
-                                {"elapsed_s", Seconds(Report.Elapsed)},
-                                {"interrupted", Report.Interrupted},
-                                {"ports", Ports}};
+  const ordered_json Summary = {
+      {"type", "burn-in"},
+      {"sequence", SequenceText(Report.Plan.Sequence)},
+      {"elapsed_s", Seconds(Report.Elapsed)},
+      {"interrupted", !Report.StoppedBy.empty()},
+      {"stopped_by", Report.StoppedBy.empty() ? ordered_json() : ordered_json(Report.StoppedBy)},
+      {"ports", Ports}};
   Out << Summary.dump(-1, ' ', false, ordered_json::error_handler_t::replace) << std::endl;
 }

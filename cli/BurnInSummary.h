@@ -2,6 +2,7 @@
 // The burn-in's summary on standard output: a table, or one JSON object.
 #include <chrono>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "BurnInPlan.h"
@@ -11,7 +12,7 @@ struct TBurnInReport {
   const TBurnInPlan& Plan;
   std::vector<TPortSummary> Ports;
   std::chrono::steady_clock::duration Elapsed;
-  bool Interrupted = false;
+  std::string StoppedBy;  // what ended the run before its time (InterruptName()); empty when it ran its course
 };
 
 void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out);

@@ -8,9 +8,10 @@ namespace {
 
 int Gravity(int Status) {
   switch (Status) {
-    case ExitStatus::kPortNotOpened: return 3;
-    case ExitStatus::kExchangeFailed: return 2;
-    case ExitStatus::kDeviceError: return 1;
+    case ExitStatus::kPortNotOpened: return 4;
+    case ExitStatus::kExchangeFailed: return 3;
+    case ExitStatus::kDeviceError: return 2;
+    case ExitStatus::kJournalStopped: return 1;
     default: return 0;
   }
 }
@@ -54,6 +55,8 @@ std::string ExitStatusHelp() {
        its figures, or the port failed under a command or lost its device;
        or a burn-in port was cut short before any command came to an end
   4    a port could not be opened (the reason is on standard error)
+  5    a burn-in's journal stopped (a full disk, say): the summary is whole,
+       the journal is not; only when nothing above happened
   130  stopped by Ctrl+C
 )");
 }

@@ -10,12 +10,13 @@ constexpr int kDeviceError = 1;     // the device reported an error cause (111 t
 constexpr int kUsage = 2;           // the command line is wrong
 constexpr int kExchangeFailed = 3;  // no reply accepted, a reply too short, or the port failed
 constexpr int kPortNotOpened = 4;   // a port could not be opened
+constexpr int kJournalStopped = 5;  // a burn-in's journal stopped: its summary is whole, the journal is not
 constexpr int kInterrupted = 130;   // stopped by Ctrl+C
 }  // namespace ExitStatus
 
 int ExitStatusOf(TOutcome Outcome);
 // The graver of two statuses: a port not opened, then a failed exchange,
-// then a device error cause, then good.
+// then a device error cause, then a journal that stopped, then good.
 int Graver(int First, int Second);
 
 // The exit status lines for --help, in the language in use.

@@ -10,6 +10,9 @@
 void InstallInterruptHandler(const std::string& AtOnce);
 // True once the first Ctrl+C has come.
 bool InterruptRequested();
+// What the first one was, as the burn-in's summary names it: "Ctrl+C", or
+// a polite kill's signal ("SIGTERM", "SIGHUP"; "Ctrl+Break" on Windows).
+std::string InterruptName();
 
 // While it lives, the first Ctrl+C calls Stop at once (or at its start, when
 // Ctrl+C came before), and the second calls AtOnce, which prints what the

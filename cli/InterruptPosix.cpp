@@ -1,6 +1,7 @@
 // Ctrl+C on a POSIX system: SIGINT, and SIGTERM and SIGHUP alike. The handler
 // only counts and writes a byte down a pipe; a watch thread reads it and does
-// the work a handler may not (looking at the ports, printing).
+// the work a handler may not (looking at the ports, printing). Every way
+// out that skips the destructors removes the ports' lock files first.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "DeviceLockFile.h"
 #include "ExitStatus.h"
 #include "Interrupt.h"
 
@@ -19,6 +21,7 @@ constexpr char kAtOnce = 'a';
 constexpr char kQuit = 'q';
 
 std::atomic<int> Interrupts{0};
+std::atomic<int> FirstSignal{0};
 std::string AtOnceText;
 int WakeRead = -1;
 int WakeWrite = -1;
@@ -32,15 +35,22 @@ std::function<void()> WatchAtOnce;
 
 void Wake(char Why) { [[maybe_unused]] const ssize_t Written = ::write(WakeWrite, &Why, 1); }
 
-void OnInterrupt(int) {
+// The kernel closes every port; the lock files beside them are ours to remove.
+[[noreturn]] void EndAtOnce() {
+  RemoveKeptLockFiles();
+  ::_exit(ExitStatus::kInterrupted);
+}
+
+void OnInterrupt(int Signal) {
   // Only async-signal-safe calls here.
+  int None = 0;
+  FirstSignal.compare_exchange_strong(None, Signal);
   const int Count = Interrupts.fetch_add(1) + 1;
   if (Count == 1) return Wake(kStop);
   [[maybe_unused]] const ssize_t Written = ::write(STDERR_FILENO, AtOnceText.data(), AtOnceText.size());
   // The watch prints what the program has; a third Ctrl+C does not wait for it.
   if (Count == 2 && AtOnceWatched.load()) return Wake(kAtOnce);
-  // The kernel closes every port.
-  ::_exit(ExitStatus::kInterrupted);
+  EndAtOnce();
 }
 
 void Watch() {
@@ -53,7 +63,7 @@ void Watch() {
       WatchStop();
     } else if (Why == kAtOnce) {
       WatchAtOnce();
-      ::_exit(ExitStatus::kInterrupted);
+      EndAtOnce();
     }
   }
 }
@@ -78,6 +88,15 @@ void InstallInterruptHandler(const std::string& AtOnce) {
 }
 
 bool InterruptRequested() { return Interrupts.load() > 0; }
+
+std::string InterruptName() {
+  switch (FirstSignal.load()) {
+    case SIGINT: return "Ctrl+C";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return {};  // none yet
+  }
+}
 
 TInterruptWatch::TInterruptWatch(std::function<void()> Stop, std::function<void()> AtOnce) {
   if (WakeRead < 0) return;  // no pipe: Ctrl+C is only looked at between commands

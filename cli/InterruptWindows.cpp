@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<int> Interrupts{0};
+std::atomic<DWORD> FirstEvent{CTRL_C_EVENT};
 std::string AtOnceText;
 std::mutex WatchLock;  // the watch's calls against its end
 std::function<void()> WatchStop;
@@ -20,6 +21,7 @@ BOOL WINAPI OnConsoleEvent(DWORD Event) {
   if (Event != CTRL_C_EVENT && Event != CTRL_BREAK_EVENT) return FALSE;  // closing: the system's default
   const int Count = Interrupts.fetch_add(1) + 1;
   if (Count == 1) {
+    FirstEvent = Event;
     std::lock_guard Lock(WatchLock);
     if (WatchStop) WatchStop();
     return TRUE;
@@ -45,6 +47,11 @@ void InstallInterruptHandler(const std::string& AtOnce) {
 }
 
 bool InterruptRequested() { return Interrupts.load() > 0; }
+
+std::string InterruptName() {
+  if (!InterruptRequested()) return {};
+  return FirstEvent.load() == CTRL_BREAK_EVENT ? "Ctrl+Break" : "Ctrl+C";
+}
 
 TInterruptWatch::TInterruptWatch(std::function<void()> Stop, std::function<void()> AtOnce) {
   std::lock_guard Lock(WatchLock);

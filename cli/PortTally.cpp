@@ -1,7 +1,5 @@
 #include "PortTally.h"
 
-#include "Quantile.h"
-
 TPortTally::TPortTally(unsigned Port) {
   FProgress.Port = Port;
   FSummary.Port = Port;
@@ -81,7 +79,7 @@ void TPortTally::Add(const TCommandRecord& Record) {
     FSummary.Dispensed += SumOf(Record.Fields, "dispensed");
     FSummary.Rejected += SumOf(Record.Fields, "rejected");
   }
-  FMilliseconds.push_back(Record.Milliseconds);
+  FTimes.Add(Record.Milliseconds);
 }
 
 void TPortTally::Finished() {
@@ -97,6 +95,11 @@ void TPortTally::SetJournal(const std::string& Path) {
   FSummary.Journal = Path;
 }
 
+void TPortTally::JournalStopped(const std::string& Why) {
+  std::lock_guard Lock(FLock);
+  FSummary.JournalStopped = Why;
+}
+
 TPortProgress TPortTally::Progress() const {
   std::lock_guard Lock(FLock);
   return FProgress;
@@ -106,7 +109,7 @@ TPortSummary TPortTally::Summary() const {
   std::lock_guard Lock(FLock);
   TPortSummary Summary = FSummary;
   for (const auto& [Code, Cause] : FCauses) Summary.Causes.push_back(Cause);
-  Summary.MedianMs = Quantile(FMilliseconds, 0.5);
-  Summary.P99Ms = Quantile(FMilliseconds, 0.99);
+  Summary.MedianMs = FTimes.Quantile(0.5);
+  Summary.P99Ms = FTimes.Quantile(0.99);
   return Summary;
 }

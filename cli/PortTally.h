@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandRecord.h"
+#include "Quantile.h"
 
 // The state of a port for its progress line.
 struct TPortProgress {
@@ -34,6 +35,7 @@ struct TPortSummary {
   bool Opened = false;
   std::string NotOpenedReason;
   std::string Journal;
+  std::string JournalStopped;  // why the journal stopped; empty while it is written
   uint64_t CyclesDone = 0;
   uint64_t Commands = 0;
   uint64_t Succeeded = 0;
@@ -72,6 +74,7 @@ class TPortTally {
   void Add(const TCommandRecord& Record);
   void Finished();
   void SetJournal(const std::string& Path);
+  void JournalStopped(const std::string& Why);
 
   TPortProgress Progress() const;
   TPortSummary Summary() const;
@@ -81,5 +84,5 @@ class TPortTally {
   TPortProgress FProgress;
   TPortSummary FSummary;
   std::map<int32_t, TCauseCount> FCauses;
-  std::vector<double> FMilliseconds;  // every command's time, for the median and the 99th percentile
+  TTimeQuantiles FTimes;  // the commands' times, for the median and the 99th percentile
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConsoleOptions.h"
+#include "EndOnSignals.h"
 #include "Language.h"
 #include "QtLanguage.h"
 #include "TestFormApp.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
         stderr);
     return 1;
   }
+  EndOnSignals();
   QtMessages = qInstallMessageHandler(StartMessage);
   QApplication Application(argc, argv);
   qInstallMessageHandler(QtMessages);

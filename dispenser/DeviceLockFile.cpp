@@ -6,27 +6,42 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // A stale file may be replaced by another program between our look and our
 // removal; after a few such turns the port is used without a file.
 constexpr int kTakeAttempts = 3;
+// A program makes its lock file and then writes its pid into it: an empty
+// file may be one in between, and is given this long from its making to be
+// written. One still empty after that was left by a program that ended in
+// between.
+constexpr std::chrono::milliseconds kWriteTime = 1s;
+constexpr std::chrono::milliseconds kLookAgain = 1ms;
 
 struct TFoundLockFile {
   std::optional<pid_t> Pid;
   ino_t Inode = 0;
+  bool Empty = false;
+  timespec Made{};  // when it was last written, or made
 };
 
 // A lock file as it stands. Read without following a link and without
 // waiting on anything that is no regular file: the folder is everyone's.
-std::optional<TFoundLockFile> ReadLockFile(const std::string& Path) {
-  const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Safe in a signal handler.
+std::optional<TFoundLockFile> ReadLockFile(const char* Path) {
+  const int Descriptor = ::open(Path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (Descriptor < 0) return std::nullopt;
   struct stat Status {};
   char Text[64];
@@ -34,7 +49,38 @@ std::optional<TFoundLockFile> ReadLockFile(const std::string& Path) {
   if (::fstat(Descriptor, &Status) == 0 && S_ISREG(Status.st_mode)) Length = ::read(Descriptor, Text, sizeof Text);
   ::close(Descriptor);
   if (Length < 0) return std::nullopt;
-  return TFoundLockFile{LockFilePid(std::string_view(Text, static_cast<std::size_t>(Length))), Status.st_ino};
+  return TFoundLockFile{LockFilePid(std::string_view(Text, static_cast<std::size_t>(Length))), Status.st_ino,
+                        Length == 0, Status.st_mtim};
+}
+
+bool Exists(const std::string& Path) {
+  struct stat Status {};
+  return ::lstat(Path.c_str(), &Status) == 0;
+}
+
+// Whether the file was written, or made, within Time. A stamp ahead of the
+// clock (the clock set back) counts as recent.
+bool WrittenWithin(const TFoundLockFile& Found, std::chrono::milliseconds Time) {
+  timespec Now{};
+  ::clock_gettime(CLOCK_REALTIME, &Now);
+  const auto Age =
+      std::chrono::seconds(Now.tv_sec - Found.Made.tv_sec) + std::chrono::nanoseconds(Now.tv_nsec - Found.Made.tv_nsec);
+  return Age < Time;
+}
+
+// Found empty, the file may be another program's between making it and
+// writing its pid: looked at again until it names someone or is too old
+// to be that, and never for longer than a program is given. Nullopt once
+// the file has gone.
+std::optional<TFoundLockFile> AwaitPid(const std::string& Path, TFoundLockFile Found) {
+  const auto GiveUp = std::chrono::steady_clock::now() + kWriteTime;
+  while (Found.Empty && WrittenWithin(Found, kWriteTime) && std::chrono::steady_clock::now() < GiveUp) {
+    std::this_thread::sleep_for(kLookAgain);
+    const std::optional<TFoundLockFile> Again = ReadLockFile(Path.c_str());
+    if (!Again) return std::nullopt;
+    Found = *Again;
+  }
+  return Found;
 }
 
 // kill with no signal only asks whether the process is there; one of
@@ -45,7 +91,53 @@ bool IsBlank(char Character) {
   return Character == ' ' || Character == '\t' || Character == '\n' || Character == '\r' || Character == '\0';
 }
 
+// Removes the lock file at Path if it is still the one we made (Inode) and
+// names us: a file another program made after ours was removed names its
+// holder, who still has the port. Safe in a signal handler.
+void RemoveIfOurs(const char* Path, ino_t Inode) {
+  const std::optional<TFoundLockFile> Found = ReadLockFile(Path);
+  if (Found && Found->Inode == Inode && Found->Pid == ::getpid()) ::unlink(Path);
+}
+
+// The files this process keeps, where a signal's handler finds them without
+// allocating or locking anything. Whoever moves a slot out of kKept owns its
+// contents: the thread that keeps the file, or a handler removing it.
+enum TSlotState { kFree, kBusy, kKept, kRemoving };
+
+struct TKeptSlot {
+  std::atomic<int> State{kFree};
+  char Path[512];
+  ino_t Inode = 0;
+};
+
+// More than the ports one process opens at once (255 at most). A file with
+// no slot is still removed when the port closes.
+TKeptSlot KeptSlots[256];
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+
+// The slot now holding Path, or -1.
+int Keep(const std::string& Path, ino_t Inode) {
+  if (Path.size() >= sizeof KeptSlots[0].Path) return -1;
+  for (int Index = 0; Index < static_cast<int>(std::size(KeptSlots)); ++Index) {
+    TKeptSlot& Slot = KeptSlots[Index];
+    int Free = kFree;
+    if (!Slot.State.compare_exchange_strong(Free, kBusy)) continue;
+    std::memcpy(Slot.Path, Path.c_str(), Path.size() + 1);
+    Slot.Inode = Inode;
+    Slot.State.store(kKept);
+    return Index;
+  }
+  return -1;
+}
+
 }  // namespace
+
+void RemoveKeptLockFiles() {
+  for (TKeptSlot& Slot : KeptSlots) {
+    int Kept = kKept;
+    if (Slot.State.compare_exchange_strong(Kept, kRemoving)) RemoveIfOurs(Slot.Path, Slot.Inode);
+  }
+}
 
 std::string DeviceLockFolder() {
   const char* Folder = std::getenv("KESMAR_TEST_LOCK_FOLDER");
@@ -72,7 +164,7 @@ std::optional<pid_t> LockFilePid(std::string_view Text) {
 std::optional<pid_t> DeviceLockFileHolder(const std::string& Device) {
   const std::string Path = DeviceLockFilePath(DeviceLockFolder(), Device);
   if (Path.empty()) return std::nullopt;
-  const std::optional<TFoundLockFile> Found = ReadLockFile(Path);
+  const std::optional<TFoundLockFile> Found = ReadLockFile(Path.c_str());
   if (!Found || !Found->Pid || !IsRunning(*Found->Pid)) return std::nullopt;
   return Found->Pid;
 }
@@ -98,21 +190,31 @@ TDeviceLockFile TDeviceLockFile::Take(const std::string& Device) {
       }
       Lock.FPath = Path;
       Lock.FInode = Status.st_ino;
+      Lock.FSlot = Keep(Path, Status.st_ino);
       return Lock;
     }
     // No folder, or one this user may not write: the port goes on without.
     if (errno != EEXIST) return Lock;
-    const std::optional<TFoundLockFile> Found = ReadLockFile(Path);
-    // One that names no pid may be a program's that has made it and not yet
-    // written it: it is neither ours to remove nor a sign of a holder.
-    if (!Found || !Found->Pid) return Lock;
-    if (IsRunning(*Found->Pid)) {
+    std::optional<TFoundLockFile> Found = ReadLockFile(Path.c_str());
+    // An empty file is someone's who has made it and not yet written it:
+    // they may have the port by the time they have.
+    if (Found && Found->Empty) Found = AwaitPid(Path, *Found);
+    if (!Found) {
+      // Removed since it was found (its maker lost the port): the place is free.
+      if (!Exists(Path)) continue;
+      return Lock;
+    }
+    // Text that names no pid is some program's own format: neither ours to
+    // remove nor a sign of a holder.
+    if (!Found->Pid && !Found->Empty) return Lock;
+    if (Found->Pid && IsRunning(*Found->Pid)) {
       Lock.FHolder = Found->Pid;
       return Lock;
     }
-    // Stale. Removed only if it is still the file read, not one a program
-    // made in its place meanwhile; another user's cannot be removed from a
-    // sticky folder, and then the port goes on without.
+    // Stale: its process is gone, or it ended before writing its pid.
+    // Removed only if it is still the file read, not one a program made in
+    // its place meanwhile; another user's cannot be removed from a sticky
+    // folder, and then the port goes on without.
     struct stat Named {};
     if (::lstat(Path.c_str(), &Named) == 0 && Named.st_ino == Found->Inode && ::unlink(Path.c_str()) != 0) return Lock;
   }
@@ -124,6 +226,7 @@ TDeviceLockFile::~TDeviceLockFile() { Release(); }
 TDeviceLockFile::TDeviceLockFile(TDeviceLockFile&& Other) noexcept
     : FPath(std::exchange(Other.FPath, {})),
       FInode(std::exchange(Other.FInode, 0)),
+      FSlot(std::exchange(Other.FSlot, -1)),
       FHolder(std::exchange(Other.FHolder, std::nullopt)) {}
 
 TDeviceLockFile& TDeviceLockFile::operator=(TDeviceLockFile&& Other) noexcept {
@@ -131,6 +234,7 @@ TDeviceLockFile& TDeviceLockFile::operator=(TDeviceLockFile&& Other) noexcept {
     Release();
     FPath = std::exchange(Other.FPath, {});
     FInode = std::exchange(Other.FInode, 0);
+    FSlot = std::exchange(Other.FSlot, -1);
     FHolder = std::exchange(Other.FHolder, std::nullopt);
   }
   return *this;
@@ -138,9 +242,13 @@ TDeviceLockFile& TDeviceLockFile::operator=(TDeviceLockFile&& Other) noexcept {
 
 void TDeviceLockFile::Release() {
   if (FPath.empty()) return;
-  // Only our own: a file another program made after ours was removed names
-  // its holder, who still has the port.
-  const std::optional<TFoundLockFile> Found = ReadLockFile(FPath);
-  if (Found && Found->Inode == FInode && Found->Pid == ::getpid()) ::unlink(FPath.c_str());
+  int Kept = kKept;
+  // A handler that has taken the slot removes the file itself, as the
+  // process ends.
+  if (FSlot < 0 || KeptSlots[FSlot].State.compare_exchange_strong(Kept, kBusy)) {
+    RemoveIfOurs(FPath.c_str(), FInode);
+    if (FSlot >= 0) KeptSlots[FSlot].State.store(kFree);
+  }
   FPath.clear();
+  FSlot = -1;
 }

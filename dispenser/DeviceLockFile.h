@@ -28,13 +28,19 @@ std::optional<pid_t> LockFilePid(std::string_view Text);
 // such file, it is stale, or it cannot be read.
 std::optional<pid_t> DeviceLockFileHolder(const std::string& Device);
 
+// Removes the lock files this process keeps, and no other: for a way out
+// that runs no destructor, a signal's handler as the process ends. Safe in a
+// signal handler.
+void RemoveKeptLockFiles();
+
 // Device's lock file, kept for this process while the object lives.
 class TDeviceLockFile {
  public:
   // Makes Device's lock file for this process, unless a live process keeps
-  // one (then Holder() names it). A stale file is replaced. Where no file can
-  // be made (no such folder, or one this user may not write), the result
-  // keeps none and the port is used without it.
+  // one (then Holder() names it). A stale file is replaced. An empty one is
+  // waited for briefly: its maker writes its pid next. Where no file can be
+  // made (no such folder, or one this user may not write), the result keeps
+  // none and the port is used without it.
   static TDeviceLockFile Take(const std::string& Device);
 
   TDeviceLockFile() = default;
@@ -54,5 +60,6 @@ class TDeviceLockFile {
 
   std::string FPath;  // our file, empty when we keep none
   ino_t FInode = 0;   // its inode: a file made anew in its place is not ours
+  int FSlot = -1;     // where RemoveKeptLockFiles finds it, if anywhere
   std::optional<pid_t> FHolder;
 };

@@ -11,6 +11,7 @@
 
 #include "ComPortMap.h"
 #include "ComPortName.h"
+#include "ControlsEscaped.h"
 #include "DeviceLockFile.h"
 #include "FileFacts.h"
 #include "ProcessTable.h"
@@ -178,21 +179,28 @@ void Explain(TPortDiagnosis& Diagnosis, const TOpenError& Failure) {
   }
 }
 
+// The reason carries outside text (a link's target, a device's or a
+// program's name): it is written to terminals, and goes there as one line.
+TPortDiagnosis Told(TPortDiagnosis Diagnosis) {
+  Diagnosis.Reason = ControlsEscaped(Diagnosis.Reason);
+  return Diagnosis;
+}
+
 }  // namespace
 
-TPortDiagnosis DescribePort(unsigned PortNumber) { return Describe(PortNumber, ResolveComPort(PortNumber)); }
+TPortDiagnosis DescribePort(unsigned PortNumber) { return Told(Describe(PortNumber, ResolveComPort(PortNumber))); }
 
 TPortDiagnosis DiagnosePort(unsigned PortNumber) {
   const TComPortRoute Route = ResolveComPort(PortNumber);
   TPortDiagnosis Diagnosis = Describe(PortNumber, Route);
-  if (Diagnosis.Problem != TPortProblem::None) return Diagnosis;
+  if (Diagnosis.Problem != TPortProblem::None) return Told(Diagnosis);
   const TSerialDevice Device = TSerialDevice::OpenAsJudged(Diagnosis.Path, Route.Leads);
   if (!Device.IsOpen()) Explain(Diagnosis, {Device.OpenError(), Device.Refusal()});
-  return Diagnosis;
+  return Told(Diagnosis);
 }
 
 TPortDiagnosis ExplainOpenFailure(unsigned PortNumber, const TOpenError& Failure) {
-  TPortDiagnosis Diagnosis = DescribePort(PortNumber);
+  TPortDiagnosis Diagnosis = Describe(PortNumber, ResolveComPort(PortNumber));
   if (Diagnosis.Problem == TPortProblem::None) Explain(Diagnosis, Failure);
-  return Diagnosis;
+  return Told(Diagnosis);
 }

@@ -16,7 +16,7 @@ struct TPortDiagnosis {
   TPortProblem Problem = TPortProblem::None;
   int Error = 0;       // errno of the failing step, 0 when none
   std::string Holder;  // who holds a busy port, e.g. "kesmar-console (pid 4242)", when the system tells; else empty
-  std::string Reason;  // one plain sentence: what is wrong and the remedy; empty when nothing is
+  std::string Reason;  // one plain line (control characters escaped): what is wrong and the remedy; else empty
 };
 
 // Where port PortNumber leads, without opening it: the problems that show

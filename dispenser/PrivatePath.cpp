@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -89,19 +90,33 @@ TPathWalk WalkPrivatePath(const std::string& Path) {
   if (TPathDoubt Doubt = DoubtAboutFolder("/", Status)) return {Doubt, std::nullopt};
   std::deque<std::string> Names = NamesOf(Given);
   int Links = 0;
+  // Folders below Current that are missing: making the path makes them,
+  // this user's alone, and a ".." climbs out of them again.
+  int Missing = 0;
   // Current is a folder already judged, named without any link in its
   // path, so its parent is the real one.
   while (!Names.empty()) {
     const std::string Name = std::move(Names.front());
     Names.pop_front();
     if (Name == "..") {
-      Current = Current.parent_path();
+      if (Missing > 0)
+        --Missing;
+      else
+        Current = Current.parent_path();
+      continue;
+    }
+    if (Missing > 0) {
+      ++Missing;
       continue;
     }
     const fs::path Next = Current / Name;
     if (::lstat(Next.c_str(), &Status) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return {};
-      return {CannotLook(Next.string(), errno), std::nullopt};
+      if (errno != ENOENT && errno != ENOTDIR) return {CannotLook(Next.string(), errno), std::nullopt};
+      // Only this user or root could put something there; but a ".." later
+      // leads back to folders that are there, and they are judged.
+      if (errno == ENOTDIR || std::find(Names.begin(), Names.end(), "..") == Names.end()) return {};
+      Missing = 1;
+      continue;
     }
     if (S_ISLNK(Status.st_mode)) {
       // Its owner may point it elsewhere, even in a sticky folder.
@@ -123,6 +138,7 @@ TPathWalk WalkPrivatePath(const std::string& Path) {
     if (!Names.empty()) return {};
     return {{}, Status};
   }
+  if (Missing > 0) return {};
   // The path ends in a folder, judged when the walk entered it.
   if (::lstat(Current.c_str(), &Status) != 0) return {CannotLook(Current.string(), errno), std::nullopt};
   return {{}, Status};

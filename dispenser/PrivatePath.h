@@ -43,6 +43,8 @@ struct TPathWalk {
 // owner). What the path finally leads to is not judged: a device belongs to
 // whoever the system gives it to. A name that is missing ends the walk
 // without a doubt: the folder that would hold it is already judged, so only
-// this user or root could put something there. A relative Path starts in
-// the working folder.
+// this user or root could put something there; unless a ".." follows, which
+// climbs out of what is missing (as making the folders on the way does) and
+// goes on through folders that are there. A relative Path starts in the
+// working folder.
 TPathWalk WalkPrivatePath(const std::string& Path);

@@ -14,6 +14,7 @@
 #include "PrivatePath.h"
 #endif
 
+#include "ControlsEscaped.h"
 #include "JournalName.h"
 #include "LineEnd.h"
 #include "SystemFile.h"
@@ -46,6 +47,16 @@ std::string Format(const char* Pattern, const std::tm& Parts) {
   return std::string(Text, std::strftime(Text, sizeof Text, Pattern, &Parts));
 }
 
+// Every name JournalName.h has for one program, port and second is taken.
+std::string AllNamesTaken(const std::filesystem::path& Folder, const std::string& Program, unsigned Port,
+                          const std::tm& Made) {
+  return Tr("cannot make a journal in {1}: {2}",
+            {Folder.string(),
+             Tr("{1} journals of {2} on COM{3} were already made in the second {4}; start again "
+                "a second later",
+                {std::to_string(kMaxJournalTries), Program, std::to_string(Port), Format("%Y-%m-%d %H:%M:%S", Made)})});
+}
+
 // Missing folders are made for this user only, as the desktop's state
 // folders are meant to be.
 void MakeFolders(const std::filesystem::path& Folder) {
@@ -71,30 +82,6 @@ std::filesystem::path EnvironmentFolder(const char* Name) {
   if (Value == nullptr) return {};
   std::filesystem::path Folder(Value);
   return Folder.is_absolute() ? Folder : std::filesystem::path();
-}
-
-// A note carries outside text (a link's target, the system's reason), so its
-// control characters are written as escapes (\n, \r, \xNN): a line break in
-// a file name must not start a line that reads like one of the log's.
-std::string OneLine(const std::string& Text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string Line;
-  Line.reserve(Text.size());
-  for (const char Character : Text) {
-    const auto Byte = static_cast<unsigned char>(Character);
-    if (Character == '\n') {
-      Line += "\\n";
-    } else if (Character == '\r') {
-      Line += "\\r";
-    } else if (Byte < 0x20 || Byte == 0x7F) {
-      Line += "\\x";
-      Line += kHex[Byte >> 4];
-      Line += kHex[Byte & 0x0F];
-    } else {
-      Line += Character;
-    }
-  }
-  return Line;
 }
 
 }  // namespace
@@ -129,9 +116,11 @@ void TJournal::UsePort(unsigned Port) {
   std::unique_lock Lock(FLock);
   if (FStopped || (FFile >= 0 && Port == FPort)) return;
   std::filesystem::path Path;
-  const int File = MakeFile(Port, Path);
+  const std::tm Made = LocalTime(std::chrono::system_clock::to_time_t(FNow()));
+  const int File = MakeFile(Port, Made, Path);
   if (File < 0) {
-    Stop(Lock, CannotMake(FFolder, errno));
+    // Each try found its name taken.
+    Stop(Lock, errno == EEXIST ? AllNamesTaken(FFolder, FProgram, Port, Made) : CannotMake(FFolder, errno));
     return;
   }
   const std::filesystem::path Before = FPath;
@@ -157,8 +146,7 @@ void TJournal::UsePort(unsigned Port) {
   if (!Before.empty()) Put(Lock, Entry(" # ", Tr("the journal goes on from {1}", {Before.filename().string()})));
 }
 
-int TJournal::MakeFile(unsigned Port, std::filesystem::path& Path) {
-  const std::tm Made = LocalTime(std::chrono::system_clock::to_time_t(FNow()));
+int TJournal::MakeFile(unsigned Port, const std::tm& Made, std::filesystem::path& Path) {
   for (int Try = 1; Try <= kMaxJournalTries; ++Try) {
     Path = FFolder / JournalFileName(FProgram, Port, Made, Try);
     const int File = OpenNewFile(Path, true);
@@ -188,7 +176,10 @@ std::filesystem::path TJournal::DefaultFolder() {
 
 void TJournal::Write(const std::string& Line) { Append(" ", Line); }
 
-void TJournal::Note(const std::string& Text) { Append(" # ", OneLine(Text)); }
+// A note carries outside text (a link's target, the system's reason): a
+// line break in a file name must not start a line that reads like one of
+// the log's.
+void TJournal::Note(const std::string& Text) { Append(" # ", ControlsEscaped(Text)); }
 
 bool TJournal::Writing() const {
   std::lock_guard Lock(FLock);

@@ -66,8 +66,9 @@ class TJournal {
 
  private:
   void Append(const char* Marker, const std::string& Text);
-  // A new file for Port in the folder; -1 and errno when none can be made.
-  int MakeFile(unsigned Port, std::filesystem::path& Path);
+  // A new file for Port in the folder, named by the time Made; -1 and errno
+  // when none can be made (EEXIST: every name of that second is taken).
+  int MakeFile(unsigned Port, const std::tm& Made, std::filesystem::path& Path);
   // Writes Line whole to the file, or stops the journal and returns false
   // (the lock then released).
   bool Put(std::unique_lock<std::mutex>& Lock, const std::string& Line);

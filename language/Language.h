@@ -6,10 +6,21 @@
 
 enum class TLanguage { English, Russian };
 
-// The language a POSIX locale asks for: LC_ALL, else LC_MESSAGES, else LANG,
-// the first one set and not empty ("ru_RU.UTF-8", "ru", "ru_UA" and "ru@x" are
-// Russian). Null stands for a variable that is not set.
-TLanguage LanguageOfLocale(const char* LcAll, const char* LcMessages, const char* Lang);
+// A POSIX locale's variables; null stands for one that is not set.
+struct TLocaleVariables {
+  const char* LcAll = nullptr;
+  const char* LcCtype = nullptr;
+  const char* LcMessages = nullptr;
+  const char* Lang = nullptr;
+};
+
+// The language a POSIX locale asks for: Russian where the messages' locale
+// (LC_ALL, else LC_MESSAGES, else LANG, the first one set and not empty) is
+// Russian ("ru_RU.UTF-8", "ru_UA.UTF-8" and "ru.UTF-8@x" are) and the
+// characters' locale (LC_ALL, else LC_CTYPE, else LANG) writes UTF-8, as the
+// texts are written: under another codeset (ru_RU.KOI8-R, ru_RU.CP1251, or
+// ru_RU with its own ISO-8859-5) they would show garbled.
+TLanguage LanguageOfLocale(const TLocaleVariables& Locale);
 
 // The user's language: the locale's on Linux, the user interface language
 // on Windows.

@@ -3,5 +3,8 @@
 #include "Language.h"
 
 TLanguage UserLanguage() {
-  return LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  return LanguageOfLocale({.LcAll = std::getenv("LC_ALL"),
+                           .LcCtype = std::getenv("LC_CTYPE"),
+                           .LcMessages = std::getenv("LC_MESSAGES"),
+                           .Lang = std::getenv("LANG")});
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "ComPortMap.h"
+#include "ControlsEscaped.h"
 #include "KesmarVersion.h"
 #include "Language.h"
 #include "PortLink.h"
@@ -29,8 +30,9 @@ std::string StatsLine(unsigned Com, const TDeviceStats& Stats) {
          std::to_string(Stats.NotesRejected);
 }
 
+// The message may carry outside text (a link's target): one line, whatever it holds.
 int Fail(const std::string& Message) {
-  std::cerr << "kesmar-sim: " << Message << "\n";
+  std::cerr << "kesmar-sim: " << ControlsEscaped(Message) << "\n";
   return 1;
 }
 

@@ -38,14 +38,33 @@ TEST(Duration, UnitsAddUp) {
   EXPECT_EQ(ClockText(seconds(3723)), "1:02:03");
 }
 
+double QuantileOf(const std::vector<double>& Milliseconds, double Q) {
+  TTimeQuantiles Times;
+  for (double Time : Milliseconds) Times.Add(Time);
+  return Times.Quantile(Q);
+}
+
 TEST(Quantiles, MedianAndNinetyNinthPercentile) {
-  EXPECT_DOUBLE_EQ(Quantile({3, 1, 2}, 0.5), 2);
-  EXPECT_DOUBLE_EQ(Quantile({4, 1, 3, 2}, 0.5), 2.5);
+  EXPECT_DOUBLE_EQ(QuantileOf({3, 1, 2}, 0.5), 2);
+  EXPECT_DOUBLE_EQ(QuantileOf({4, 1, 3, 2}, 0.5), 2.5);
   std::vector<double> Hundred;
   for (int i = 1; i <= 101; ++i) Hundred.push_back(i);
-  EXPECT_DOUBLE_EQ(Quantile(Hundred, 0.99), 100);
-  EXPECT_DOUBLE_EQ(Quantile({7}, 0.99), 7);
-  EXPECT_DOUBLE_EQ(Quantile({}, 0.5), 0);
+  EXPECT_DOUBLE_EQ(QuantileOf(Hundred, 0.99), 100);
+  EXPECT_DOUBLE_EQ(QuantileOf({7}, 0.99), 7);
+  EXPECT_DOUBLE_EQ(QuantileOf({}, 0.5), 0);
+  // To the microsecond, the summary's hundredth and then some.
+  EXPECT_NEAR(QuantileOf({34.0312, 34.0327}, 0.5), 34.03195, 0.0005);
+}
+
+// More different microseconds than there are counts: counted in steps, and
+// still within the hundredth of a millisecond the summary shows.
+TEST(Quantiles, TimesSpreadWiderThanTheCountsStayWithinTheSummarysPrecision) {
+  TTimeQuantiles Times;
+  for (int Microsecond = 0; Microsecond <= 4 * static_cast<int>(TTimeQuantiles::kMaxCounts); ++Microsecond)
+    Times.Add(Microsecond / 1000.0);
+  const double Last = 4 * static_cast<double>(TTimeQuantiles::kMaxCounts) / 1000;
+  EXPECT_NEAR(Times.Quantile(0.5), Last * 0.5, 0.005);
+  EXPECT_NEAR(Times.Quantile(0.99), Last * 0.99, 0.005);
 }
 
 TEST(Progress, TimeLeftFromTheDurationOrTheCyclesDoneSoFar) {

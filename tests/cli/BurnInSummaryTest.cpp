@@ -1,5 +1,6 @@
 // The burn-in's summary table: it fits 80 columns whatever its figures, and
-// names its figures with the words of the JSON summary; a port cut short.
+// names its figures with the words of the JSON summary; a port cut short,
+// what stopped the run and a journal that stopped are said in both.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
   Port.Rejected = 10;
   Port.MedianMs = 12.5;
   Port.P99Ms = 183719.9;
-  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(3725), true};
+  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(3725), "Ctrl+C"};
   std::ostringstream Out;
   PrintBurnInTable(Report, Out);
 
@@ -64,7 +65,7 @@ TEST(BurnInSummary, APortThatCompletedNoCommandWasCutShort) {
   TPortSummary Running = Silent;
   Running.Port = 20;
   Running.Commands = Running.Succeeded = 7;
-  const TBurnInReport Report{Plan, {Silent, Running}, std::chrono::seconds(5), false};
+  const TBurnInReport Report{Plan, {Silent, Running}, std::chrono::seconds(5), ""};
   std::ostringstream Table;
   PrintBurnInTable(Report, Table);
   std::ostringstream Json;
@@ -78,6 +79,31 @@ TEST(BurnInSummary, APortThatCompletedNoCommandWasCutShort) {
   const nlohmann::json Summary = nlohmann::json::parse(Json.str());
   EXPECT_EQ(Summary["ports"][0]["cut_short"], true);
   EXPECT_EQ(Summary["ports"][1]["cut_short"], false);
+}
+
+// SIGTERM ended the run, and the journal stopped on a full disk.
+TEST(BurnInSummary, SaysWhatStoppedTheRunAndWhichJournalStopped) {
+  TBurnInPlan Plan;
+  Plan.Sequence = ParseCommandWords({"status"});
+  TPortSummary Port;
+  Port.Port = 2;
+  Port.Opened = true;
+  Port.Journal = "/j/com2.log";
+  Port.JournalStopped = "cannot write /j/com2.log: No space left on device";
+  const TBurnInReport Report{Plan, {Port}, std::chrono::seconds(5), "SIGTERM"};
+  std::ostringstream Table, Json;
+  PrintBurnInTable(Report, Table);
+  PrintBurnInJson(Report, Json);
+
+  const std::vector<std::string> Lines = LinesOf(Table.str());
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(Lines[0], "Burn-in of 1 port in 0:05, stopped by SIGTERM");
+  EXPECT_EQ(Lines.back(), "       journal stopped: cannot write /j/com2.log: No space left on device");
+  EXPECT_EQ(Table.str().find("journal /j/"), std::string::npos) << "named as if it were whole:\n" << Table.str();
+  for (const char* Pair :
+       {R"("interrupted":true,"stopped_by":"SIGTERM")",
+        R"("journal":"/j/com2.log","journal_stopped":"cannot write /j/com2.log: No space left on device")"})
+    EXPECT_NE(Json.str().find(Pair), std::string::npos) << Pair << " not in:\n" << Json.str();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // kesmar-cli against kesmar-sim programs that are killed and started again:
 // a port whose device vanishes is marked gone, looked for once a second and
-// resumed; Ctrl+C and the end of --duration cut a reply wait short. Linux
-// only: the devices vanish by SIGKILL.
+// resumed; Ctrl+C and the end of --duration cut a reply wait short; every
+// signal that ends it leaves no lock file, and the summary names it; a
+// journal that stops is said. Linux only: the devices vanish by SIGKILL.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +190,118 @@ TEST_F(Outage, TheOnePortRunnerEndsAtOnceWhenTheDeviceVanishesMidWait) {
   const std::string Err = Cli.ErrorOutput();
   EXPECT_NE(Err.find("COM25 is gone"), std::string::npos) << Err;
   EXPECT_NE(Err.find("2 commands not run"), std::string::npos) << Err;
+}
+
+// The lock files kesmar-cli keeps in the test's lock folder.
+size_t LockFiles(const TTemporaryConfigHome& Home) {
+  size_t Count = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Home.LockFolder()))
+    if (Entry.path().filename().string().starts_with("LCK..")) ++Count;
+  return Count;
+}
+
+// Waits until the program keeps Count lock files: its ports are open.
+bool AwaitLockFiles(const TTemporaryConfigHome& Home, size_t Count) {
+  const auto Deadline = TSteady::now() + 20s;
+  for (; LockFiles(Home) != Count; std::this_thread::sleep_for(5ms))
+    if (TSteady::now() > Deadline) return false;
+  return true;
+}
+
+struct TSignalCase {
+  const char* Name;
+  int Signal;
+  const char* Said;  // in the summary's first line
+};
+
+const TSignalCase kSignalCases[] = {
+    {"Interrupt", SIGINT, ", stopped by Ctrl+C"},
+    {"Terminate", SIGTERM, ", stopped by SIGTERM"},
+    {"HangUp", SIGHUP, ", stopped by SIGHUP"},
+};
+
+void PrintTo(const TSignalCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class BurnInStoppedBy : public CliTest, public testing::WithParamInterface<TSignalCase> {};
+
+TEST_P(BurnInStoppedBy, TheSummarySaysWhichSignalAndNoLockFileIsLeft) {
+  constexpr unsigned kPort = 26;
+  StartSim(kPort, {"--silent", "1000"});
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram({"burn-in", "--com", std::to_string(kPort), "--progress-every", "1", "--sequence", "status"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitErrorLine(Cli, "waiting for the reply, attempt 1 of 3"));
+  Cli.Signal(GetParam().Signal);
+  const std::optional<std::string> First = Cli.ReadLine(10s);
+  EXPECT_EQ(Cli.Wait(10s), std::optional<int>(130));
+  ASSERT_TRUE(First.has_value());
+  EXPECT_TRUE(First->ends_with(GetParam().Said)) << *First;
+  EXPECT_EQ(LockFiles(Home), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BurnInStoppedBy, testing::ValuesIn(kSignalCases),
+                         [](const testing::TestParamInfo<TSignalCase>& Info) { return Info.param.Name; });
+
+// The second signal ends the program at once, and so does a third while
+// the second's summary is printed: their lock files go all the same. The
+// signals come together, while the program is stopped, so that none of
+// them finds the ports already closed.
+struct TAtOnceCase {
+  const char* Name;
+  std::vector<unsigned> Ports;
+  bool BurnIn;
+  std::vector<int> Signals;
+};
+
+const TAtOnceCase kAtOnceCases[] = {
+    {"OnePortSecondSignal", {27}, false, {SIGINT, SIGTERM}},
+    {"BurnInSecondSignal", {27, 28, 29}, true, {SIGINT, SIGTERM}},
+    {"BurnInThirdSignal", {27, 28, 29}, true, {SIGHUP, SIGINT, SIGTERM}},
+};
+
+void PrintTo(const TAtOnceCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class EndedAtOnce : public CliTest, public testing::WithParamInterface<TAtOnceCase> {};
+
+TEST_P(EndedAtOnce, LeavesNoLockFile) {
+  const TAtOnceCase& Case = GetParam();
+  std::string List;
+  for (unsigned Port : Case.Ports) {
+    StartSim(Port, {"--silent", "1000"});
+    List += (List.empty() ? "" : ",") + std::to_string(Port);
+  }
+  const std::unique_ptr<TChildProcess> Process =
+      StartCliProgram(Case.BurnIn ? std::vector<std::string>{"burn-in", "--com", List, "--sequence", "status"}
+                                  : std::vector<std::string>{"--com", List, "status"});
+  TChildProcess& Cli = *Process;
+  ASSERT_TRUE(AwaitLockFiles(Home, Case.Ports.size()));
+  Cli.Signal(SIGSTOP);
+  siginfo_t Stopped{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(Cli.Pid()), &Stopped, WSTOPPED | WNOWAIT), 0);
+  for (int Signal : Case.Signals) Cli.Signal(Signal);
+  Cli.Signal(SIGCONT);
+  Cli.RemainingOutput();
+  EXPECT_EQ(Cli.Wait(10s), std::optional<int>(130));
+  EXPECT_EQ(LockFiles(Home), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, EndedAtOnce, testing::ValuesIn(kAtOnceCases),
+                         [](const testing::TestParamInfo<TAtOnceCase>& Info) { return Info.param.Name; });
+
+// A full disk, made by a file size limit of one block: the journal stops
+// after its first lines, the run goes on, and the summary and the exit
+// status say the journal is not whole.
+TEST_F(Outage, ABurnInWhoseJournalStoppedSaysSoAndDoesNotExitGood) {
+  constexpr unsigned kPort = 30;
+  StartSim(kPort);
+  TChildProcess Cli("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KESMAR_CLI, "burn-in", "--com",
+                                std::to_string(kPort), "--cycles", "20", "--sequence", "status"});
+  const std::string Summary = Cli.RemainingOutput();
+  EXPECT_EQ(Cli.Wait(30s), std::optional<int>(5)) << Summary << Cli.ErrorOutput();
+  EXPECT_NE(Summary.find("commands 20  succeeded 20"), std::string::npos) << Summary;
+  EXPECT_NE(Summary.find("journal stopped: cannot write "), std::string::npos) << Summary;
+  EXPECT_NE(Summary.find(": File too large\n"), std::string::npos) << Summary;
+  EXPECT_EQ(Summary.find("journal /"), std::string::npos) << "named as if it were whole:\n" << Summary;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // A burn-in port's tally: figures from replies the device never meant stay
-// out of the note counts, commands cut short count for nothing, and the time
-// without the device is summed.
+// out of the note counts, commands cut short count for nothing, the time
+// without the device is summed, and the commands' times take bounded memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <random>
 
 #include "CommandRecord.h"
 #include "PortTally.h"
@@ -118,6 +122,46 @@ TEST(Tally, OutagesFromTheStartAndLaterAreCountedWithTheirTime) {
   EXPECT_EQ(Summary.Outages, 2u);
   EXPECT_EQ(Summary.FailedOpens, 2u);
   EXPECT_DOUBLE_EQ(Summary.SecondsLost, 4.0);
+}
+
+// The median and 99th percentile of sorted Times, between the two nearest ranks.
+double QuantileOfSorted(const std::vector<double>& Times, double Q) {
+  const double Rank = Q * static_cast<double>(Times.size() - 1);
+  const auto Below = static_cast<size_t>(Rank);
+  const double Above = Times[std::min(Below + 1, Times.size() - 1)];
+  return Times[Below] + (Above - Times[Below]) * (Rank - static_cast<double>(Below));
+}
+
+// A burn-in that runs for days: a port's tally keeps its commands' times in
+// memory that does not grow with their number, and still gives their median
+// and 99th percentile to within half the hundredth of a millisecond the
+// summary shows. The times spread as a loaded port's do: most exchanges
+// quick, some after a resend, a few after the reply's time-outs.
+TEST(Tally, AMillionCommandTimesTakeBoundedMemoryAndKeepTheirMedianAndP99) {
+  std::mt19937 Random(25);
+  std::uniform_real_distribution<double> Kind(0, 1);
+  std::normal_distribution<double> Quick(35, 2), Resent(440, 1), TimedOut(1230, 3);
+  std::vector<double> Times(1000000);
+  for (double& Time : Times) {
+    const double Which = Kind(Random);
+    Time = Which < 0.98 ? Quick(Random) : Which < 0.995 ? Resent(Random) : TimedOut(Random);
+  }
+  TCommandRecord Record = Judged(Decoded({}));
+  TPortTally Tally(3);
+  // Large blocks are mapped on their own, outside the heap's count.
+  const auto Allocated = [] { return ::mallinfo2().uordblks + ::mallinfo2().hblkhd; };
+  const size_t Before = Allocated();
+  for (const double Time : Times) {
+    Record.Milliseconds = Time;
+    Tally.Add(Record);
+  }
+  const size_t Grown = Allocated() - Before;
+  EXPECT_LT(Grown, size_t{1} << 20) << "bytes for a million times";
+  const TPortSummary Summary = Tally.Summary();
+  std::sort(Times.begin(), Times.end());
+  EXPECT_EQ(Summary.Commands, Times.size());
+  EXPECT_NEAR(Summary.MedianMs, QuantileOfSorted(Times, 0.5), 0.005);
+  EXPECT_NEAR(Summary.P99Ms, QuantileOfSorted(Times, 0.99), 0.005);
 }
 
 }  // namespace

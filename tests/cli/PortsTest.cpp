@@ -131,4 +131,18 @@ TEST_F(Ports, AProgramThatKeepsAPortByALockFileIsNamedAndTheCommandLeavesThePort
   EXPECT_EQ(After.Status, 0) << After.Out << After.Err;
 }
 
+// A link's target is outside text: a line break or an escape sequence in it
+// is written as the journal writes it (\n, \x1B), never sent to the terminal.
+TEST_F(Ports, ALinkTargetsControlCharactersAreWrittenAsEscapes) {
+  Home.MapPort(25, Home.Root() + "/tty\n\x1B[2J\rgone");
+  const std::string Escaped = "/tty\\n\\x1B[2J\\rgone";
+  const TCliRun Command = RunCli({"--com", "25", "status"});
+  const TCliRun Check = RunCli({"ports", "--check", "25"});
+  EXPECT_EQ(Command.Status, 4);
+  for (const std::string& Said : {Command.Err, Check.Out}) {
+    EXPECT_TRUE(Holds(Said, Escaped)) << Said;
+    EXPECT_EQ(Said.find_first_of("\x1B\r"), std::string::npos) << Said;
+  }
+}
+
 }  // namespace

@@ -20,12 +20,13 @@ constexpr unsigned kPort = 71;
 // test's own come back when it ends.
 class TLocale {
  public:
-  TLocale(const char* LcAll, const char* Lang) {
+  TLocale(const char* LcAll, const char* Lang, const char* LcCtype = nullptr) {
     for (const char* Name : kNames) {
       const char* Value = std::getenv(Name);
       FSaved.push_back(Value ? std::optional<std::string>(Value) : std::nullopt);
     }
     Put("LC_ALL", LcAll);
+    Put("LC_CTYPE", LcCtype);
     Put("LC_MESSAGES", nullptr);
     Put("LANG", Lang);
   }
@@ -46,7 +47,7 @@ class TLocale {
     else
       ::unsetenv(Name);
   }
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> FSaved;
 };
 
@@ -167,6 +168,43 @@ std::vector<nlohmann::json> JsonObjects(const TCliRun& Run) {
   }
   return Objects;
 }
+
+// The texts are UTF-8: a Russian locale of another codeset would show them
+// garbled, so the programs speak English there.
+struct TCodesetCase {
+  const char* Name;
+  const char* LcAll;
+  const char* Lang;
+  const char* LcCtype;
+  bool Russian;
+};
+
+const TCodesetCase kCodesetCases[] = {
+    {"Utf8", nullptr, "ru_RU.UTF-8", nullptr, true},
+    {"Utf8WrittenShort", nullptr, "ru_RU.utf8", nullptr, true},
+    {"Koi8r", nullptr, "ru_RU.KOI8-R", nullptr, false},
+    {"Cp1251InLcAll", "ru_RU.CP1251", "ru_RU.UTF-8", nullptr, false},
+    // The locale's own codeset, ISO-8859-5 for ru_RU.
+    {"NoCodesetNamed", nullptr, "ru_RU", nullptr, false},
+    // LC_CTYPE sets the codeset, the messages' locale the language.
+    {"CharactersOfAnotherCodeset", nullptr, "ru_RU.UTF-8", "ru_RU.KOI8-R", false},
+    {"CharactersOfUtf8", nullptr, "ru_RU.KOI8-R", "C.UTF-8", true},
+};
+
+void PrintTo(const TCodesetCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProgramCodeset : public testing::TestWithParam<TCodesetCase> {};
+
+TEST_P(ProgramCodeset, RussianOnlyWhereTheLocaleWritesUtf8) {
+  const TCodesetCase& Case = GetParam();
+  const TLocale Locale(Case.LcAll, Case.Lang, Case.LcCtype);
+  const TCliRun Run = RunToEnd(TProgram::Cli, {"stauts"});
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_NE(Run.Err.find(Case.Russian ? "не команда" : "is not a command"), std::string::npos) << Run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ProgramCodeset, testing::ValuesIn(kCodesetCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 class RussianLocale : public CliTest {};
 

@@ -120,6 +120,26 @@ TEST_F(JournalTest, RunsOfTheSameSecondGetTheirOwnFiles) {
   EXPECT_EQ(Contents(Third.Path()), "2026-12-15 09:31:22.545 third\n");
 }
 
+// Every name of the second is taken: the journal stops and says so in words.
+TEST_F(JournalTest, AllNamesOfOneSecondTakenStopsTheJournalWithTheReasonInWords) {
+  std::tm Made{};  // 2026-12-15 09:31:22, kStart in UTC
+  Made.tm_year = 126;
+  Made.tm_mon = 11;
+  Made.tm_mday = 15;
+  Made.tm_hour = 9;
+  Made.tm_min = 31;
+  Made.tm_sec = 22;
+  for (int Try = 1; Try <= kMaxJournalTries; ++Try)
+    std::ofstream(Temporary.Path() / JournalFileName(kProgram, 2, Made, Try)) << "an earlier run\n";
+  TJournal Journal(Temporary.Path(), kProgram, Record, FixedClock(kStart));
+  Journal.UsePort(2);
+  EXPECT_FALSE(Journal.Writing());
+  ASSERT_EQ(Stops.size(), 1u);
+  EXPECT_EQ(Stops[0], "cannot make a journal in " + Temporary.Path().string() +
+                          ": 999 journals of kesmar-console on COM2 were already made in the second "
+                          "2026-12-15 09:31:22; start again a second later");
+}
+
 // Journals of two programs on three ports, made at various times, in one
 // folder: every file has a name of its own, and within one program and port
 // the names sort as the files were made, also within one second.
@@ -417,6 +437,14 @@ const TRefusedCase kRefusedCases[] = {
        return Root / "shared" / "state" / "journal";
      },
      "/shared (mode 777)"},
+    // XDG_STATE_HOME=.../missing/../../shared: made folder by folder, the
+    // path climbs out of the missing one into the shared one.
+    {"MissingFolderClimbedOutOfIntoOneOthersMayWrite",
+     [](const std::filesystem::path& Root) {
+       FolderWithMode(Root / "shared", 0777);
+       return FolderWithMode(Root / "own", 0700) / "missing" / ".." / ".." / "shared" / "tovrin-kesmar" / "journal";
+     },
+     "/shared (mode 777); make it yours alone with: chmod go-w "},
     // /tmp-style: others may add entries but not replace the user's.
     {"StickyFolderAbove",
      [](const std::filesystem::path& Root) { return FolderWithMode(Root / "sticky", 01777) / "journal"; }, ""},

@@ -2,7 +2,10 @@
 // their names and contents, a port such a program keeps left alone and named,
 // stale files replaced, and ours kept while the port is open and removed
 // when it closes, never a live holder's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
+#include "ChildProcess.h"
 #include "DeviceLockFile.h"
 #include "Dispenser.h"
 #include "EndedProcess.h"
@@ -142,7 +148,7 @@ TEST_F(DeviceLockFileOnAPort, AFileAnotherProgramMadeInPlaceOfOursIsLeftWhenTheP
 
 // What a lock file that names no live process holds, and whether the port
 // then keeps a file of ours.
-enum class TLeftover { EndedProcess, NoPid, Words };
+enum class TLeftover { EndedProcess, EmptyLongAgo, Words };
 
 struct TLeftoverCase {
   const char* Name;
@@ -152,10 +158,13 @@ struct TLeftoverCase {
 
 const TLeftoverCase kLeftoverCases[] = {
     {"OfAnEndedProcess", TLeftover::EndedProcess, true},
-    // Made by a program that has not yet written its pid: not ours to remove.
-    {"NamingNoPid", TLeftover::NoPid, false},
+    // Its program ended between making it and writing its pid.
+    {"EmptySinceAMinute", TLeftover::EmptyLongAgo, true},
+    // Some other program's format: not ours to remove.
     {"NamingNoPidInWords", TLeftover::Words, false},
 };
+
+void PrintTo(const TLeftoverCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DeviceLockFileLeftover : public DeviceLockFileOnAPort, public testing::WithParamInterface<TLeftoverCase> {};
 
@@ -164,10 +173,14 @@ TEST_P(DeviceLockFileLeftover, DoesNotKeepThePort) {
   std::string Text;
   switch (Case.Leftover) {
     case TLeftover::EndedProcess: Text = LockFileText(PidOfAnEndedProcess()); break;
-    case TLeftover::NoPid: break;
+    case TLeftover::EmptyLongAgo: break;
     case TLeftover::Words: Text = "not a pid\n"; break;
   }
   std::ofstream(LockFile()) << Text;
+  if (Case.Leftover == TLeftover::EmptyLongAgo) {
+    const timespec MinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, LockFile().c_str(), MinuteAgo, 0), 0);
+  }
 
   ASSERT_TRUE(Driver.OpenPort());
   EXPECT_EQ(Contents(LockFile()), Case.Replaced ? LockFileText(::getpid()) : Text);
@@ -180,6 +193,54 @@ TEST_P(DeviceLockFileLeftover, DoesNotKeepThePort) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DeviceLockFileLeftover, testing::ValuesIn(kLeftoverCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Another program racing us for the port: it has made its lock file, which
+// is still empty, and once we have read it, it goes on (Next) as the
+// winner or the loser of the race does.
+class TProgramMakingItsLockFile {
+ public:
+  TProgramMakingItsLockFile(const std::string& LockFile, std::function<void()> Next) {
+    std::ofstream{LockFile};
+    FWatch = ::inotify_init1(IN_CLOEXEC);
+    const bool Watched = FWatch >= 0 && ::inotify_add_watch(FWatch, LockFile.c_str(), IN_CLOSE_NOWRITE) >= 0;
+    EXPECT_TRUE(Watched);
+    FThread = std::thread([this, Next = std::move(Next)] {
+      pollfd Read{FWatch, POLLIN, 0};
+      // Never later than a test may take: a program that never reads is a fault the test sees.
+      if (::poll(&Read, 1, 10000) == 1) Next();
+    });
+  }
+  ~TProgramMakingItsLockFile() {
+    FThread.join();
+    ::close(FWatch);
+  }
+  TProgramMakingItsLockFile(const TProgramMakingItsLockFile&) = delete;
+  TProgramMakingItsLockFile& operator=(const TProgramMakingItsLockFile&) = delete;
+
+ private:
+  int FWatch = -1;
+  std::thread FThread;
+};
+
+TEST_F(DeviceLockFileOnAPort, AnEmptyLockFileIsWaitedForAndThePidItGetsKeepsThePort) {
+  TChildProcess Winner("/bin/sleep", {"600"});
+  {
+    const TProgramMakingItsLockFile Racer(LockFile(), [&] { std::ofstream(LockFile()) << LockFileText(Winner.Pid()); });
+    EXPECT_FALSE(Driver.OpenPort()) << "the port was taken alongside the program that made the file";
+  }
+  EXPECT_EQ(Contents(LockFile()), LockFileText(Winner.Pid()));
+  std::filesystem::remove(LockFile());
+}
+
+TEST_F(DeviceLockFileOnAPort, AnEmptyLockFileItsMakerRemovesLeavesThePortToUsWithAFileOfOurs) {
+  {
+    const TProgramMakingItsLockFile Loser(LockFile(), [&] { std::filesystem::remove(LockFile()); });
+    ASSERT_TRUE(Driver.OpenPort());
+  }
+  EXPECT_EQ(Contents(LockFile()), LockFileText(::getpid())) << "the port is ours without a lock file";
+  Driver.ClosePort();
+  EXPECT_FALSE(Exists(LockFile()));
+}
 
 TEST_F(DeviceLockFileOnAPort, WithoutALockFolderThePortIsUsedWithoutAFile) {
   std::filesystem::remove(Home.LockFolder());

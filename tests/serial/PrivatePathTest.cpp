@@ -80,6 +80,17 @@ const TWalkCase kWalkCases[] = {
      false},
     {"MissingInAFolderOthersMayWrite", [](const fs::path& Root) { return Folder(Root / "shared", 0777) / "gone"; },
      "/shared (mode 777)", false},
+    // ".." after a missing name leaves the folder it would be made in, as
+    // making the folders on the way does: the path ends in the shared one.
+    {"ParentsOfAMissingFolderLeadIntoOneOthersMayWrite",
+     [](const fs::path& Root) {
+       Folder(Root / "shared", 0777);
+       return Folder(Root / "own", 0700) / "gone" / ".." / ".." / "shared" / "journal";
+     },
+     "/shared (mode 777)", false},
+    {"ParentOfAMissingFolderBackInAnOwnFolder",
+     [](const fs::path& Root) { return Folder(Root / "own", 0700) / "gone" / "deeper" / ".." / ".." / "com5"; }, "",
+     false},
     {"LinkLoop",
      [](const fs::path& Root) {
        fs::create_symlink("loop", Root / "loop");

@@ -168,4 +168,18 @@ TEST_P(KesmarSimObstacle, RefusesAndSaysWhatIsInTheWay) {
 INSTANTIATE_TEST_SUITE_P(Entries, KesmarSimObstacle, testing::ValuesIn(kObstacleCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The entry's target is outside text: a line break or an escape sequence in
+// it is written as the journal writes it (\n, \x1B), never sent to the
+// terminal.
+TEST_F(KesmarSimLink, ARefusalWritesTheTargetsControlCharactersAsEscapes) {
+  std::filesystem::create_directories(Home.PortsDirectory());
+  std::filesystem::create_symlink("/tmp/tty\n\x1B[2J\rgone", Entry());
+  TSimProcess Sim(Arguments());
+  EXPECT_EQ(Sim.Wait(5s), std::optional<int>(1));
+  const std::string Said = Sim.ErrorOutput();
+  EXPECT_NE(Said.find("/tmp/tty\\n\\x1B[2J\\rgone"), std::string::npos) << Said;
+  EXPECT_EQ(Said.find_first_of("\x1B\r"), std::string::npos) << Said;
+  EXPECT_EQ(Said.find('\n'), Said.size() - 1) << "one line:\n" << Said;
+}
+
 }  // namespace

@@ -9,9 +9,26 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
+
+namespace {
+
+std::string Contents(const std::string& Path) {
+  std::ifstream File(Path);
+  return std::string(std::istreambuf_iterator<char>(File), {});
+}
+
+}  // namespace
 
 TLockFileKeeper::TLockFileKeeper(std::string LockFile)
     : FLockFile(std::move(LockFile)), FProcess("/bin/sleep", {"600"}), FPid(FProcess.Pid()) {
+  // The spawn returns before the new program has taken its name: until then
+  // the process is named as this one, and a test that names the holder
+  // would read that.
+  const std::string Comm = "/proc/" + std::to_string(FPid) + "/comm";
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Contents(Comm) != "sleep\n" && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   errno = 0;
   std::ofstream File(FLockFile);
   File << LockFileText(FPid);
@@ -21,8 +38,7 @@ TLockFileKeeper::TLockFileKeeper(std::string LockFile)
 
 TLockFileKeeper::~TLockFileKeeper() {
   // Only its own: the file may be another program's by now.
-  std::ifstream File(FLockFile);
-  if (std::string(std::istreambuf_iterator<char>(File), {}) == LockFileText(FPid)) ::unlink(FLockFile.c_str());
+  if (Contents(FLockFile) == LockFileText(FPid)) ::unlink(FLockFile.c_str());
 }
 
 void TLockFileKeeper::Crash() {
