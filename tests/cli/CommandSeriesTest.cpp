@@ -109,7 +109,9 @@ TEST_P(LateAck, IsBackInStepByTheNextCommandAndTheCountsAreTheDevices) {
     SCOPED_TRACE(Records[i].Word.Text());
     EXPECT_EQ(Records[i].Outcome, i == Case.LateAckBefore ? TOutcome::NoReply : TOutcome::Good);
     // Each reply is the command's own: it asked for its notes and got them.
-    if (i != Case.LateAckBefore) EXPECT_EQ(SumOf(Records[i].Fields, "dispensed"), Records[i].Word.NotesAsked());
+    if (i != Case.LateAckBefore) {
+      EXPECT_EQ(SumOf(Records[i].Fields, "dispensed"), Records[i].Word.NotesAsked());
+    }
   }
   // The late answer was drained before the next frame went out, and kept
   // as a raw read.

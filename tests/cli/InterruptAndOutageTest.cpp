@@ -147,12 +147,14 @@ TEST_P(DurationKept, EvenInTheMiddleOfALongReplyWait) {
   const std::optional<int> Status = Cli.Wait(10s);
   const double Took = std::chrono::duration<double>(TSteady::now() - Start).count();
   ASSERT_TRUE(Status.has_value());
-  EXPECT_EQ(*Status, GetParam().Vanishes ? 3 : 0) << Cli.ErrorOutput();
+  // Either way the port passed nothing: cut short with no command ended, or gone.
+  EXPECT_EQ(*Status, 3) << Cli.ErrorOutput();
   EXPECT_LT(Took, 6.0) << "the burn-in overran its three seconds";
   const nlohmann::json Parsed = nlohmann::json::parse(Summary);
   EXPECT_EQ(Parsed["interrupted"], false);
   EXPECT_LT(Parsed["elapsed_s"].get<double>(), 4.5);
   EXPECT_EQ(Parsed["ports"][0]["outages"], GetParam().Vanishes ? 1 : 0);
+  EXPECT_EQ(Parsed["ports"][0]["cut_short"], !GetParam().Vanishes);
 }
 
 const TDurationCase kDurationCases[] = {{"SilentDevice", false}, {"DeviceVanishes", true}};
