@@ -270,7 +270,8 @@ TEST_P(EndedAtOnce, LeavesNoLockFile) {
   std::string List;
   for (unsigned Port : Case.Ports) {
     StartSim(Port, {"--silent", "1000"});
-    List += (List.empty() ? "" : ",") + std::to_string(Port);
+    if (!List.empty()) List += ',';
+    List += std::to_string(Port);
   }
   const std::unique_ptr<TChildProcess> Process =
       StartCliProgram(Case.BurnIn ? std::vector<std::string>{"burn-in", "--com", List, "--sequence", "status"}
