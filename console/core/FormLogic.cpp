@@ -49,9 +49,12 @@ void TFormLogic::RunCommand(const char* Command, const std::function<TCommandOut
     // failed read; the watch may have seen it go first.
     std::string Gone = std::exchange(FGoneDuringCommand, {});
     if (Gone.empty()) Gone = WhyGone(true);
-    if (!Gone.empty()) LeavePortGone(Gone);
-    ShowState();
-    if (Gone.empty()) FView.RestoreFocus();
+    if (!Gone.empty()) {
+      LeavePortGone(Gone);
+    } else {
+      ShowState();
+      FView.RestoreFocus();
+    }
     UpdateStatus([&Gone, Outcome](TStatusLine& Status) {
       Status.CommandEnded(Outcome);
       if (!Gone.empty()) Status.PortGone();
