@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${KESMAR_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "Tovrin Kesmar test console developers")
-set(CPACK_PACKAGE_CONTACT "Tovrin Kesmar maintainers <maintainers@example.org>")
+set(CPACK_PACKAGE_CONTACT "${KESMAR_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "test console for a two-cassette banknote dispenser")
 set(CPACK_PACKAGE_DESCRIPTION
 "A desktop tool with which a service technician tests a Tovrin Kesmar
@@ -15,7 +15,7 @@ kesmar-cli runs the same commands from the command line, for scripted
 checks and the burn-in of many dispensers at once, with JSON output and
 port diagnostics. kesmar-sim, a virtual dispenser on a pseudo-terminal,
 lets both be tried without hardware.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/tovrin-kesmar")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${KESMAR_HOMEPAGE}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 

@@ -36,6 +36,13 @@ done
 [[ $(dpkg-deb -f "$deb" Recommends) == *xdg-utils* ]] || fail "Recommends lacks xdg-utils"
 [[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "Recommends lacks qt6-translations-l10n"
 
+# Maintainer and Homepage are the build's own, not a placeholder left behind.
+cache=$build_dir/CMakeCache.txt
+for field in Maintainer:KESMAR_MAINTAINER Homepage:KESMAR_HOMEPAGE; do
+  expected=$(sed -n "s/^${field#*:}:STRING=//p" "$cache")
+  [ "$(dpkg-deb -f "$deb" "${field%%:*}")" = "$expected" ] || fail "${field%%:*} is not the build's ${field#*:} '$expected'"
+done
+
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
@@ -52,6 +59,11 @@ entry=$root/usr/share/applications/tovrin-kesmar.desktop
 # Hints count too: an entry without a main category lands in a catch-all menu.
 validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] ||
   fail "desktop entry does not validate cleanly: $validation"
+# A Russian desktop shows the entry in Russian.
+for key in 'Name[ru]' 'GenericName[ru]' 'Comment[ru]'; do
+  awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' "$entry" ||
+    fail "desktop entry has no $key"
+done
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line names no installed program"
 # Docks match a window to its entry by the window's class, which Qt takes
@@ -75,7 +87,6 @@ grep -q "Exit status" "$scratch/cli-help.txt" || fail "kesmar-cli --help lists n
 # An optimised build without the sanitizers is hardened and stripped as
 # Debian's own packages: not even lintian's information tags remain. (The
 # sanitizers' Debug build can have no fortified functions.)
-cache=$build_dir/CMakeCache.txt
 if grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$cache" &&
   ! grep -Eq '^KESMAR_(SANITIZE|FUZZ):BOOL=ON$' "$cache"; then
   lintian --fail-on error,warning,info --display-info "$deb" || fail "lintian reports a tag"
