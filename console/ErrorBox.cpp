@@ -69,7 +69,11 @@ void TErrorBox::FitScreen() {
   for (const QString& Line : FText->toPlainText().split(QLatin1Char('\n')))
     Longest = std::max(Longest, FText->fontMetrics().horizontalAdvance(Line));
   const int TextWidth = std::min(Longest + static_cast<int>(std::ceil(2 * Document->documentMargin())) + 1, Width);
-  Document->setTextWidth(TextWidth);
+  // Wrapped at that width from now on, not at the widget's width of the
+  // moment: measured at the unsized widget's width, the height would be
+  // that of many more lines than the box shows.
+  FText->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  FText->setLineWrapColumnOrWidth(TextWidth);
   const int Height = static_cast<int>(std::ceil(Document->size().height())) + 2 * FText->frameWidth();
   const int MaxHeight = Available.height() - Around;
   FText->setVerticalScrollBarPolicy(Height > MaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

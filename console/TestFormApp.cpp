@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "ErrorBox.h"
+#include "FolderOpener.h"
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
 #include "LogLine.h"
@@ -222,11 +223,7 @@ void TForm1::ShowStatus(const std::string& Text) {
 }
 
 void TForm1::OpenJournalFolderClick(QObject*) {
-  const QString Folder = QString::fromStdString(FJournal.Folder().string());
-  // Without a program that opens folders the operator still learns where
-  // the journal is, in a text that can be copied.
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Folder)))
-    ShowCopyableText(this, QString::fromStdString(Tr(kJournalFolderTitle)), Folder);
+  OpenFolder(this, QString::fromStdString(Tr(kJournalFolderTitle)), QString::fromStdString(FJournal.Folder().string()));
 }
 
 void TForm1::SaveLogAsClick(QObject*) {

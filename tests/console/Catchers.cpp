@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -21,11 +22,14 @@ void TBoxCatcher::AnswerOpenBoxes() {
     auto* Box = dynamic_cast<TErrorBox*>(Widget);
     if (!Box || !Box->isVisible()) continue;
     QAbstractButton* Ok = Box->OkButton();
+    const QTextEdit* Text = Box->findChild<QTextEdit*>();
     int Lines = 0;
-    for (QTextBlock Block = Box->findChild<QTextEdit*>()->document()->begin(); Block.isValid(); Block = Block.next())
+    for (QTextBlock Block = Text->document()->begin(); Block.isValid(); Block = Block.next())
       Lines += Block.layout()->lineCount();
+    const int Blank = Text->viewport()->height() - static_cast<int>(Text->document()->size().height());
     FBoxes.push_back({Box->windowTitle(), Box->Text(), Box->frameGeometry(),
-                      QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry(), Lines});
+                      QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()), Box->screen()->availableGeometry(), Lines,
+                      Blank, Text->verticalScrollBar()->maximum() > 0});
     Ok->click();
   }
 }

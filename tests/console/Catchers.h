@@ -13,10 +13,12 @@ class TBoxCatcher : public QObject {
   struct TBox {
     QString Title;
     QString Text;
-    QRect Geometry;    // of the frame, on the screen
-    QRect OkGeometry;  // of OK, on the screen
-    QRect Screen;      // the screen's free area
-    int TextLines;     // as the text is laid out
+    QRect Geometry;      // of the frame, on the screen
+    QRect OkGeometry;    // of OK, on the screen
+    QRect Screen;        // the screen's free area
+    int TextLines;       // as the text is laid out
+    int BlankBelowText;  // the text area's height less the laid-out text's
+    bool TextScrolls;
   };
 
   TBoxCatcher();

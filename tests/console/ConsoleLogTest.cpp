@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,6 +116,20 @@ void AnswerFileDialog(const QString& Path) {
   Poll->start();
 }
 
+// A shell script at Path that runs Body.
+void WriteProgram(const QString& Path, const QString& Body) {
+  QFile Program(Path);
+  QVERIFY(Program.open(QIODevice::WriteOnly));
+  Program.write("#!/bin/sh\n" + Body.toUtf8() + '\n');
+  Program.close();
+  QVERIFY(Program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+}
+
+QString ReadFile(const QString& Path) {
+  QFile File(Path);
+  return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
 }  // namespace
 
 class TConsoleLogTest : public TWindowBench {
@@ -132,7 +147,8 @@ class TConsoleLogTest : public TWindowBench {
   void UnwritableJournalStopsNothing_data();
   void UnwritableJournalStopsNothing();
   void JournalMenu();
-  void JournalFolderWithoutAFolderOpenerShowsItsPath();
+  void JournalFolderThatDoesNotOpenShowsItsPathAndWhy_data();
+  void JournalFolderThatDoesNotOpenShowsItsPathAndWhy();
   void SaveLogAsWritesTheLogAsShown();
   void SaveLogAsThatFailsSaysWhy();
   void KilledConsoleLeavesEveryShownLineInItsJournal();
@@ -329,24 +345,44 @@ void TConsoleLogTest::JournalMenu() {
   QCOMPARE(FWindow->SaveLogAs->text(), QStringLiteral("Сохранить журнал как…"));
   for (QAction* Item : FWindow->Journal1->actions()) QVERIFY(Item->shortcut().isEmpty());
 
-  TUrlCatcher Catcher({QStringLiteral("file")});
+  // The folder goes to xdg-open, which the desktop's file manager opens it with.
+  const QTemporaryDir Bin;
+  const QString Said = Bin.filePath(QStringLiteral("said"));
+  WriteProgram(Bin.filePath(QStringLiteral("xdg-open")), QStringLiteral("printf '%s' \"$1\" > '%1'").arg(Said));
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", Bin.path().toLocal8Bit() + ':' + Path);
   FWindow->OpenJournalFolder->trigger();
-  QCOMPARE(Catcher.Urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(JournalFolder().string()))});
+  qputenv("PATH", Path);
+  QTRY_COMPARE(ReadFile(Said), QString::fromStdString(JournalFolder().string()));
   QCOMPARE(LogLines(), QStringList());
 }
 
-void TConsoleLogTest::JournalFolderWithoutAFolderOpenerShowsItsPath() {
-  // No program on the search path opens folders, and no browser is named.
-  const QTemporaryDir Empty;
+void TConsoleLogTest::JournalFolderThatDoesNotOpenShowsItsPathAndWhy_data() {
+  QTest::addColumn<QString>("Opener");  // xdg-open's script; empty: there is none
+  QTest::addColumn<QString>("Why");
+  QTest::newRow("no xdg-open")
+      << QString() << QStringLiteral("No program that opens folders was found (xdg-open, from the xdg-utils package).");
+  QTest::newRow("no file manager")
+      << QStringLiteral("echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3")
+      << QStringLiteral("xdg-open could not open it: xdg-open: no method available for opening '%1'");
+  QTest::newRow("a silent failure") << QStringLiteral("exit 4")
+                                    << QStringLiteral("xdg-open could not open it: exit status 4");
+}
+
+void TConsoleLogTest::JournalFolderThatDoesNotOpenShowsItsPathAndWhy() {
+  QFETCH(QString, Opener);
+  QFETCH(QString, Why);
+  // Only this folder on the search path: no other program opens folders.
+  const QTemporaryDir Bin;
+  if (!Opener.isEmpty()) WriteProgram(Bin.filePath(QStringLiteral("xdg-open")), Opener);
   const QByteArray Path = qgetenv("PATH");
-  qputenv("PATH", Empty.path().toLocal8Bit());
-  qunsetenv("BROWSER");
-  qunsetenv("DEFAULT_BROWSER");
+  qputenv("PATH", Bin.path().toLocal8Bit());
   FWindow->OpenJournalFolder->trigger();
   qputenv("PATH", Path);
   QMessageBox* Box = nullptr;
   QTRY_VERIFY((Box = FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText"))) && Box->isVisible());
-  QCOMPARE(Box->text(), QString::fromStdString(JournalFolder().string()));
+  const QString Folder = QString::fromStdString(JournalFolder().string());
+  QCOMPARE(Box->text(), Folder + QStringLiteral("\n\n") + (Why.contains(QStringLiteral("%1")) ? Why.arg(Folder) : Why));
   QVERIFY(Box->textInteractionFlags() & Qt::TextSelectableByMouse);
   Box->button(QMessageBox::Ok)->click();
 }

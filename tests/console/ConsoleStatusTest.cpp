@@ -349,6 +349,8 @@ void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
   QTest::newRow("5000 characters in one word") << QString(5000, QLatin1Char('x'));
   QTest::newRow("5000 characters in words") << QStringLiteral("port ").repeated(1000);
   QTest::newRow("short") << QStringLiteral("abc");
+  QTest::newRow("two lines") << QStringLiteral("port ").repeated(16);
+  QTest::newRow("a few lines") << QStringLiteral("port ").repeated(50);
 }
 
 void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
@@ -371,6 +373,9 @@ void TConsoleStatusTest::ErrorBoxFitsTheScreen() {
                                                              .arg(Box.Screen.height())));
   QVERIFY(Box.Screen.contains(Box.OkGeometry));
   QVERIFY(Box.Geometry.width() <= 600);
+  // As tall as its text: no line hidden, no blank space under the last,
+  // unless the text is taller than the screen and scrolls.
+  if (!Box.TextScrolls) QVERIFY2(std::abs(Box.BlankBelowText) <= 2, qPrintable(QString::number(Box.BlankBelowText)));
   if (Port.size() > 3) return;
   // A short message is one line under a title that is read whole, and the
   // box stands centred over its window, not in the middle of the screen.
