@@ -1,10 +1,13 @@
 #include "BurnInSummary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "ComPortName.h"
@@ -15,6 +18,18 @@ namespace {
 // The kinds of failure, in the order the table shows them.
 constexpr TOutcome kFailureKinds[] = {TOutcome::DeviceError, TOutcome::NoReply, TOutcome::ShortReply,
                                       TOutcome::PortFailure};
+
+// Their names in the table: in English the outcome's own name, as the JSON
+// counts them, in the language in use otherwise.
+std::string FailureLabel(TOutcome Kind) {
+  switch (Kind) {
+    case TOutcome::DeviceError: return Tr("device-error");
+    case TOutcome::NoReply: return Tr("no-reply");
+    case TOutcome::ShortReply: return Tr("short-reply");
+    case TOutcome::PortFailure: return Tr("port-failure");
+    default: return OutcomeName(Kind);
+  }
+}
 
 uint64_t FailedOf(const TPortSummary& Port, TOutcome Kind) {
   const auto Found = Port.Failed.find(Kind);
@@ -31,22 +46,46 @@ std::string Decimals(double Value, int Places) {
   return Text;
 }
 
+// Columns a UTF-8 text takes on a terminal: one for each character.
+size_t Columns(std::string_view Text) {
+  size_t Count = 0;
+  for (const char Byte : Text) Count += (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
+  return Count;
+}
+
 // A port's part of the summary: its name, then "name value" fields, as many
 // to a line as fit in 80 columns and each group on a line of its own, the
-// lines after the first indented.
+// lines after the first indented. A field too long for a line of its own
+// (a reason with paths in it) is wrapped between its words.
 class TFieldLines {
  public:
-  TFieldLines(std::ostream& Out, std::string Port) : FOut(Out), FLine(std::move(Port)) {}
+  TFieldLines(std::ostream& Out, std::string Port) : FOut(Out), FLine(std::move(Port)), FNamed(!FLine.empty()) {}
 
   template <typename TNumber>
   void Add(const std::string& Name, TNumber Value) {
-    Add(Name + " " + std::to_string(Value));
+    std::string Field = Name;
+    Add(Field.append(" ").append(std::to_string(Value)));
   }
 
   void Add(const std::string& Field) {
-    if (FFields > 0 && FLine.size() + 2 + Field.size() > kColumns) Break();
-    FLine += FLine.empty() ? kIndent + Field : "  " + Field;
+    if (FFields > 0 && Columns(FLine) + 2 + Columns(Field) > kColumns) Break();
+    // After the port's name or another field; under the name's column when
+    // the line has neither, and at the margin when there is no name at all.
+    FLine += FLine.empty() ? (FNamed ? kIndent : "") : "  ";
     ++FFields;
+    AddWords(Field);
+  }
+
+  // Head and its items on one line, one blank apart, wrapped between items.
+  void AddList(const std::string& Head, const std::vector<std::string>& Items) {
+    Add(Head);
+    for (const std::string& Item : Items) {
+      if (Columns(FLine) + 1 + Columns(Item) > kColumns)
+        Continue();
+      else
+        FLine += " ";
+      AddWords(Item);
+    }
   }
 
   // Starts a new line for what follows.
@@ -58,12 +97,52 @@ class TFieldLines {
   }
 
  private:
+  // The line goes on under the indent, a little further in.
+  void Continue() {
+    Break();
+    FLine = std::string(FNamed ? kIndent : "").append("  ");
+    ++FFields;
+  }
+
+  // Text's words on the line, the line broken before a word that would pass
+  // the last column; a word longer than a line stands alone on its own.
+  void AddWords(std::string_view Text) {
+    bool First = true;
+    for (size_t Start = 0; Start <= Text.size();) {
+      const size_t End = std::min(Text.find(' ', Start), Text.size());
+      const std::string_view Word = Text.substr(Start, End - Start);
+      if (!First && Columns(FLine) + 1 + Columns(Word) > kColumns)
+        Continue();
+      else if (!First)
+        FLine += " ";
+      FLine += Word;
+      First = false;
+      Start = End + 1;
+    }
+  }
+
   static constexpr size_t kColumns = 79;
-  static constexpr const char* kIndent = "       ";
+  static constexpr std::string_view kIndent = "       ";
   std::ostream& FOut;
   std::string FLine;
+  bool FNamed;  // the lines stand under a port's name
   unsigned FFields = 0;
 };
+
+// The folder that holds every port's journal, when it is one folder: the
+// table names it once, and each port's file by its name alone.
+std::filesystem::path CommonJournalFolder(const std::vector<TPortSummary>& Ports) {
+  std::filesystem::path Folder;
+  for (const TPortSummary& Port : Ports) {
+    if (Port.Journal.empty() || !Port.JournalStopped.empty()) continue;  // the table names no file for it
+    const std::filesystem::path Parent = std::filesystem::path(Port.Journal).parent_path();
+    if (Folder.empty())
+      Folder = Parent;
+    else if (Parent != Folder)
+      return {};
+  }
+  return Folder;
+}
 
 }  // namespace
 
@@ -80,6 +159,7 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
                                    : Tr("Burn-in of {1} ports in {2}", {PortCount, Elapsed}))
       << (Report.StoppedBy.empty() ? "" : Tr(", stopped by {1}", {Report.StoppedBy})) << "\n"
       << Tr("sequence \"{1}\"", {SequenceText(Report.Plan.Sequence)}) << "\n";
+  const std::filesystem::path JournalFolder = CommonJournalFolder(Report.Ports);
   for (const TPortSummary& Port : Report.Ports) {
     TFieldLines Lines(Out, ComPortLabel(Port.Port));
     if (!Port.Opened) {
@@ -89,37 +169,34 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
                      {std::to_string(Port.FailedOpens), ClockText(WholeSeconds(Port.SecondsLost))});
       Lines.Add(Reason);
     } else {
-      Lines.Add("cycles", Port.CyclesDone);
-      Lines.Add("commands", Port.Commands);
-      Lines.Add("succeeded", Port.Succeeded);
+      Lines.Add(Tr("cycles"), Port.CyclesDone);
+      Lines.Add(Tr("commands"), Port.Commands);
+      Lines.Add(Tr("succeeded"), Port.Succeeded);
       Lines.Break();
       if (Port.CutShort()) {
         Lines.Add(Tr("cut short: no command came to an end, so this port passed nothing"));
         Lines.Break();
       }
-      for (TOutcome Kind : kFailureKinds) Lines.Add(OutcomeName(Kind), FailedOf(Port, Kind));
+      for (TOutcome Kind : kFailureKinds) Lines.Add(FailureLabel(Kind), FailedOf(Port, Kind));
       Lines.Break();
-      Lines.Add("notes_asked", Port.NotesAsked);
-      Lines.Add("dispensed", Port.Dispensed);
-      Lines.Add("rejected", Port.Rejected);
-      Lines.Add("meaningless_replies", Port.MeaninglessReplies);
+      Lines.Add(Tr("notes_asked"), Port.NotesAsked);
+      Lines.Add(Tr("dispensed"), Port.Dispensed);
+      Lines.Add(Tr("rejected"), Port.Rejected);
+      Lines.Add(Tr("meaningless_replies"), Port.MeaninglessReplies);
       Lines.Break();
-      Lines.Add("exchange_ms median " + Decimals(Port.MedianMs, 2) + " p99 " + Decimals(Port.P99Ms, 2));
+      Lines.Add(Tr("exchange_ms median {1} p99 {2}", {Decimals(Port.MedianMs, 2), Decimals(Port.P99Ms, 2)}));
       Lines.Break();
-      Lines.Add("outages", Port.Outages);
-      Lines.Add("seconds_lost " + Decimals(Port.SecondsLost, 1));
-      Lines.Add("failed_opens", Port.FailedOpens);
-      std::string Causes = "error_causes";
-      if (Port.Causes.empty()) Causes += " none";
-      for (const TCauseCount& Cause : Port.Causes)
-        Causes.append(" ")
-            .append(std::to_string(Cause.Code))
-            .append(" \"")
-            .append(Cause.Text)
-            .append("\" x")
-            .append(std::to_string(Cause.Count));
+      Lines.Add(Tr("outages"), Port.Outages);
+      Lines.Add(Tr("seconds_lost {1}", {Decimals(Port.SecondsLost, 1)}));
+      Lines.Add(Tr("failed_opens"), Port.FailedOpens);
+      std::vector<std::string> Causes;
+      if (Port.Causes.empty()) Causes.push_back(Tr("none"));
+      for (const TCauseCount& Cause : Port.Causes) {
+        std::string Item = std::to_string(Cause.Code);
+        Causes.push_back(Item.append(" \"").append(Cause.Text).append("\" x").append(std::to_string(Cause.Count)));
+      }
       Lines.Break();
-      Lines.Add(Causes);
+      Lines.AddList(Tr("error_causes"), Causes);
     }
     // A journal that stopped is not the port's whole record: the reason names the file.
     if (!Port.JournalStopped.empty()) {
@@ -127,8 +204,14 @@ void PrintBurnInTable(const TBurnInReport& Report, std::ostream& Out) {
       Lines.Add(Tr("journal stopped: {1}", {Port.JournalStopped}));
     } else if (!Port.Journal.empty()) {
       Lines.Break();
-      Lines.Add("journal " + Port.Journal);
+      Lines.Add(Tr("journal {1}",
+                   {JournalFolder.empty() ? Port.Journal : std::filesystem::path(Port.Journal).filename().string()}));
     }
+    Lines.Break();
+  }
+  if (!JournalFolder.empty()) {
+    TFieldLines Lines(Out, "");
+    Lines.Add(Tr("journals in {1}", {JournalFolder.string()}));
     Lines.Break();
   }
   Out << std::flush;

@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages a purpose needs, and only those:
 #   scripts/install-deps.sh run      build and run the programs
 #   scripts/install-deps.sh package  the same, and build the Debian package
+#   scripts/install-deps.sh windows  cross-build the Windows ZIP
 #   scripts/install-deps.sh [test]   everything the test suite needs (Wine,
 #                                    mingw-w64, clang, Xvfb, QEMU, ...)
 # Idempotent: it asks apt only when a package is missing.
@@ -14,6 +15,14 @@ run=(
   qt6-translations-l10n
 )
 package=("${run[@]}" dpkg-dev)
+# The Windows programs take their headers of CLI11 and nlohmann-json from
+# Debian's packages, and the console's icon is drawn from its SVG.
+windows=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix
+  libcli11-dev nlohmann-json3-dev
+  librsvg2-bin icoutils
+)
 test=(
   "${package[@]}"
   libgtest-dev libgmock-dev
@@ -29,8 +38,9 @@ test=(
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;
   package) packages=("${package[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
   test) packages=("${test[@]}") ;;
-  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|package|windows|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -8,6 +8,7 @@
 
 #include "BurnInSummary.h"
 #include "CommandWords.h"
+#include "Language.h"
 
 namespace {
 
@@ -49,8 +50,61 @@ TEST(BurnInTable, FitsEightyColumnsWithTheJsonWordsForItsFigures) {
        {"succeeded 246913578000", "device-error 11", "no-reply 2222222222", "short-reply 0", "port-failure 4",
         "notes_asked 9876543210", "dispensed 9876543200", "rejected 10", "meaningless_replies 0",
         "exchange_ms median 12.50 p99 183719.90", "outages 0", "seconds_lost 0.0", "failed_opens 0",
-        "error_causes 110 \"Error couse: Good\" x9", "journal /j/com255.log"})
+        "error_causes 110 \"Error couse: Good\" x9", "journal com255.log", "journals in /j"})
     EXPECT_NE(Out.str().find(Figure), std::string::npos) << Figure << " not in:\n" << Out.str();
+}
+
+size_t Columns(const std::string& Line) {
+  size_t Count = 0;
+  for (const char Byte : Line) Count += (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
+  return Count;
+}
+
+// A Russian technician with a long (but real) home folder name, the longest
+// error causes and a port that would not open: the figures are named in Russian and every
+// line, counted in characters, still fits 80 columns.
+TEST(BurnInTable, InRussianNamesItsFiguresInRussianAndFitsEightyColumns) {
+  TBurnInPlan Plan;
+  Plan.Sequence = ParseCommandWords({"status, dispense-both 1 1"});
+  const std::string Home = "/home/konstantin.konstantinopolsky";
+  const std::string Folder = Home + "/.local/state/tovrin-kesmar/journal";
+  TPortSummary Port;
+  Port.Port = 17;
+  Port.Opened = true;
+  Port.Journal = Folder + "/kesmar-cli_COM17_2026-12-15_09-31-24.log";
+  Port.CyclesDone = Port.Commands = Port.Succeeded = 5;
+  Port.Causes = {{.Code = 130, .Text = "Error couse: Counting Error(between CHK3,4 Sensor and DIV Sensor)", .Count = 3},
+                 {.Code = 131, .Text = "Error couse: Counting Error(between EJT Sensor and EXIT Sensor)", .Count = 2},
+                 {.Code = 129, .Text = "Error couse: Counting Error(between DIV Sensor and EJT Sensor)", .Count = 1}};
+  TPortSummary Other = Port;
+  Other.Port = 18;
+  Other.Journal = Folder + "/kesmar-cli_COM18_2026-12-15_09-31-24.log";
+  TPortSummary Closed;
+  Closed.Port = 19;
+  Closed.NotOpenedReason = "COM19 не назначен в карте портов, а /dev/ttyS18 не существует; назначьте его: mkdir -p " +
+                           Home + "/.config/tovrin-kesmar/ports && ln -s /dev/ttyUSB0 " + Home +
+                           "/.config/tovrin-kesmar/ports/com19";
+  const TBurnInReport Report{Plan, {Port, Other, Closed}, std::chrono::seconds(65), ""};
+  UseLanguage(TLanguage::Russian);
+  std::ostringstream Out;
+  PrintBurnInTable(Report, Out);
+  UseLanguage(TLanguage::English);
+
+  const std::string Text = Out.str();
+  for (const std::string& Line : LinesOf(Text)) EXPECT_LE(Columns(Line), 80u) << Line;
+  for (const char* Russian : {"циклов 5", "успешно 5", "банкнот запрошено 0",
+                              "причины ошибок:", "журнал kesmar-cli_COM17_", "журналы в папке"})
+    EXPECT_NE(Text.find(Russian), std::string::npos) << Russian << " not in:\n" << Text;
+  for (const char* English : {"cycles", "succeeded", "notes_asked", "outages", "seconds_lost", "failed_opens",
+                              "error_causes", "exchange_ms", "device-error", "journal "})
+    EXPECT_EQ(Text.find(English), std::string::npos) << English << " in:\n" << Text;
+  // Wrapped, nothing lost: every cause and the whole reason are there.
+  std::string Joined;
+  for (const std::string& Line : LinesOf(Text)) Joined.append(Line.substr(Line.find_first_not_of(' '))).append(" ");
+  EXPECT_NE(Joined.find("131 \"Error couse: Counting Error(between EJT Sensor and EXIT Sensor)\" x2"),
+            std::string::npos)
+      << Text;
+  EXPECT_NE(Joined.find(Closed.NotOpenedReason), std::string::npos) << Text;
 }
 
 // A port that opened but saw no command to its end (a device that ACKs and
