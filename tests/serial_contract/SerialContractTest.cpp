@@ -156,6 +156,20 @@ TEST_P(SerialContract, DtrAndRtsAreLowOnceTheLineIsSetUp) {
   EXPECT_FALSE(*Device->Rts);
 }
 
+// The kernel raises both at every open of a real port; a device that takes
+// DTR as its reset line must see them drop with the open, not only once the
+// line is set up later.
+TEST_P(SerialContract, DtrAndRtsAreLowRightAfterTheOpen) {
+  SKIP_WITHOUT(TCapability::ModemLines);
+  const THandle Handle = Line->Service().Open(Line->PortName());
+  ASSERT_NE(Handle, TSerialService::kInvalidHandle);
+  const std::optional<TDeviceLine> Device = Line->DeviceLineOf(Handle);
+  ASSERT_TRUE(Device);
+  ASSERT_TRUE(Device->Dtr && Device->Rts) << "the device reports no modem lines";
+  EXPECT_FALSE(*Device->Dtr);
+  EXPECT_FALSE(*Device->Rts);
+}
+
 TEST_P(SerialContract, BinaryBytesCrossUnchangedBothWays) {
   TSerialService& Service = Line->Service();
   const THandle Handle = Line->OpenConfigured();
