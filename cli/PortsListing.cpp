@@ -55,6 +55,7 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
          {"may_open", Facts.Exists && Facts.MayOpen},
          {"busy", Facts.Busy},
          {"holder", Port.Holder},
+         {"may_be_held_by", Port.MayBeHeldBy},
          {"reason", Port.Reason}});
     return;
   }
@@ -63,8 +64,10 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
          << Padded(Tr("may open"), 9) << " " << Tr("busy") << "\n";
   }
   const std::string Device = Port.Device.empty() ? Tr("(leads nowhere)") : Port.Device;
-  const std::string Busy = Facts.Busy ? Tr("yes") + (Port.Holder.empty() ? "" : ", " + Port.Holder)
-                                      : (Facts.Exists && Facts.MayOpen ? Tr("no") : "-");
+  const std::string Busy = Facts.Busy                      ? Tr("yes") + (Port.Holder.empty() ? "" : ", " + Port.Holder)
+                           : !Port.MayBeHeldBy.empty()     ? Tr("maybe, {1}", {Port.MayBeHeldBy})
+                           : Facts.Exists && Facts.MayOpen ? Tr("no")
+                                                           : "-";
   FOut << Padded(ComPortLabel(Port.PortNumber), 7) << " " << Padded(Device, 32) << " " << Padded(YesNo(Facts.Exists), 7)
        << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy << "\n";
   if (!Port.Reason.empty() && !Facts.Busy) FOut << "        " << Port.Reason << "\n";

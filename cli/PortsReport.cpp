@@ -13,6 +13,7 @@ int CheckPort(unsigned Port, std::ostream& Out) {
   Out << "\n";
   if (Diagnosis.Problem == TPortProblem::None) {
     Out << Tr("It opens as the driver opens it: ready for Init.") << "\n";
+    if (!Diagnosis.MayBeHeldBy.empty()) Out << Diagnosis.Reason << "\n";
     return ExitStatus::kGood;
   }
   Out << Diagnosis.Reason << "\n";

@@ -13,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
+
+#include "FileFacts.h"
 
 namespace {
 
@@ -161,12 +164,29 @@ std::optional<pid_t> LockFilePid(std::string_view Text) {
   return Pid;
 }
 
-std::optional<pid_t> DeviceLockFileHolder(const std::string& Device) {
-  const std::string Path = DeviceLockFilePath(DeviceLockFolder(), Device);
-  if (Path.empty()) return std::nullopt;
-  const std::optional<TFoundLockFile> Found = ReadLockFile(Path.c_str());
-  if (!Found || !Found->Pid || !IsRunning(*Found->Pid)) return std::nullopt;
-  return Found->Pid;
+std::vector<std::string> DeviceLockFilePaths(const std::string& Folder, const std::string& Path) {
+  std::vector<std::string> Files;
+  const auto Add = [&](std::string File) {
+    if (!File.empty() && std::find(Files.begin(), Files.end(), File) == Files.end()) Files.push_back(std::move(File));
+  };
+  Add(DeviceLockFilePath(Folder, CanonicalPath(Path)));
+  std::vector<std::string> Links = PathsOnTheWay(Path);
+  Links.pop_back();  // where the links end: the device itself
+  for (const std::string& Link : Links) {
+    Add(DeviceLockFilePath(Folder, Link));
+    const std::string Name = std::filesystem::path(Link).filename().string();
+    if (!Name.empty()) Add(Folder + "/LCK.." + Name);
+  }
+  return Files;
+}
+
+std::optional<TLockFileHolder> DeviceLockFileHolder(const std::string& Path) {
+  for (const std::string& File : DeviceLockFilePaths(DeviceLockFolder(), Path)) {
+    const std::optional<TFoundLockFile> Found = ReadLockFile(File.c_str());
+    if (Found && Found->Pid && *Found->Pid != ::getpid() && IsRunning(*Found->Pid))
+      return TLockFileHolder{*Found->Pid, File};
+  }
+  return std::nullopt;
 }
 
 TDeviceLockFile TDeviceLockFile::Take(const std::string& Device) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The folder of the lock files: /run/lock, or for tests, which must not
 // depend on the machine's lock files, KESMAR_TEST_LOCK_FOLDER when set.
@@ -24,9 +25,22 @@ std::string DeviceLockFilePath(const std::string& Folder, const std::string& Dev
 // when it names none.
 std::optional<pid_t> LockFilePid(std::string_view Text);
 
-// The live process whose lock file keeps Device; nullopt when there is no
-// such file, it is stale, or it cannot be read.
-std::optional<pid_t> DeviceLockFileHolder(const std::string& Device);
+// The lock files that may keep the device Path leads to: the device's own,
+// then those named after each link on the way, as programs name the file
+// after the path they were given: by its path under /dev, and by its last
+// name alone (LCK..ttyV0 for the link /dev/ttyV0, LCK..com2 for com2).
+std::vector<std::string> DeviceLockFilePaths(const std::string& Folder, const std::string& Path);
+
+// A live process other than this one that keeps a port by its lock file.
+struct TLockFileHolder {
+  pid_t Pid = 0;
+  std::string File;
+};
+
+// The first of DeviceLockFilePaths(DeviceLockFolder(), Path) that a live
+// process other than this one keeps; nullopt when every file is missing,
+// stale, or unreadable.
+std::optional<TLockFileHolder> DeviceLockFileHolder(const std::string& Path);
 
 // Removes the lock files this process keeps, and no other: for a way out
 // that runs no destructor, a signal's handler as the process ends. Safe in a

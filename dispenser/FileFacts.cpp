@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 std::optional<std::string> LinkTarget(const std::string& Path) {
   char Target[4096];
@@ -20,6 +21,19 @@ std::string CanonicalPath(const std::string& Path) {
   std::string Result(Resolved);
   std::free(Resolved);
   return Result;
+}
+
+std::vector<std::string> PathsOnTheWay(const std::string& Path) {
+  // As many links as the kernel follows in one lookup.
+  constexpr int kMostLinks = 40;
+  std::vector<std::string> Paths{Path};
+  for (int Link = 0; Link < kMostLinks; ++Link) {
+    const std::optional<std::string> Target = LinkTarget(Paths.back());
+    if (!Target) break;
+    const std::filesystem::path Next = std::filesystem::path(Paths.back()).parent_path() / *Target;
+    Paths.push_back(Next.lexically_normal().string());
+  }
+  return Paths;
 }
 
 std::string UserName(uid_t User) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Where the symbolic link Path points, as written in it; nullopt when Path
 // is no link.
@@ -12,6 +13,11 @@ std::optional<std::string> LinkTarget(const std::string& Path);
 
 // Path with every link followed and no "." or ".."; empty when it leads nowhere.
 std::string CanonicalPath(const std::string& Path);
+
+// Path, then where each symbolic link on the way leads, link by link, as
+// absolute paths: "com2", "/dev/ttyV0", "/dev/pts/3". The last is no link,
+// or a link too many (a loop); it may not exist.
+std::vector<std::string> PathsOnTheWay(const std::string& Path);
 
 // The names of a user and a group, or their numbers when they have none.
 std::string UserName(uid_t User);

@@ -42,9 +42,14 @@ void SetNoSuchDevice(TPortDiagnosis& Diagnosis, int Error) {
   Diagnosis.Error = Error;
   const std::string Port = ComPortLabel(Diagnosis.PortNumber);
   if (Diagnosis.FromMap) {
+    // Named as `ls -l` shows it: the last link on the way, and where it leads.
+    const std::vector<std::string> Paths = PathsOnTheWay(Diagnosis.Path);
+    const std::optional<std::string> Target = Paths.size() > 1 ? LinkTarget(Paths[Paths.size() - 2]) : std::nullopt;
+    const std::string Missing =
+        Target ? Tr("the link {1} leads to {2}, which does not exist", {Paths[Paths.size() - 2], *Target})
+               : Tr("{1} does not exist", {Tried(Diagnosis)});
     Diagnosis.Reason =
-        Tr("{1} leads to no device: {2} does not exist; plug the device in, or point the link at the right device",
-           {Port, Tried(Diagnosis)});
+        Tr("{1} leads to no device: {2}; plug the device in, or point the link at the right device", {Port, Missing});
     return;
   }
   const std::string Directory = ComPortMapDirectory();
@@ -97,8 +102,10 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
     // is the likely holder of its exclusive mode.
     std::optional<pid_t> Holder = FlockHolder(Status.st_dev, Status.st_ino);
     if (!Holder) {
-      Holder = DeviceLockFileHolder(Diagnosis.Device);
-      if (Holder) LockFile = DeviceLockFilePath(DeviceLockFolder(), Diagnosis.Device);
+      if (const std::optional<TLockFileHolder> Keeper = DeviceLockFileHolder(Diagnosis.Path)) {
+        Holder = Keeper->Pid;
+        LockFile = Keeper->File;
+      }
     }
     if (!Holder) Holder = ProcessWithDeviceOpen(Status.st_rdev);
     if (Holder) Diagnosis.Holder = ProcessLabel(*Holder);
@@ -118,6 +125,21 @@ void SetBusy(TPortDiagnosis& Diagnosis) {
            {Diagnosis.Device});
   else
     Diagnosis.Reason = Tr("{1} is in use by another program; close the port there first", {Diagnosis.Device});
+}
+
+// A port that opens may still be used by a program of another user, whose
+// descriptors /proc hides: one whose command line names the port is told
+// of, and the port is left to the user.
+void NoteHiddenUser(TPortDiagnosis& Diagnosis) {
+  std::vector<std::string> Paths = PathsOnTheWay(Diagnosis.Path);
+  Paths.push_back(Diagnosis.Device);
+  const std::optional<pid_t> Hidden = HiddenProcessNaming(Paths);
+  if (!Hidden) return;
+  Diagnosis.MayBeHeldBy = ProcessLabel(*Hidden);
+  Diagnosis.Reason =
+      Tr("{1} may be in use by {2}, a program of another user that names it; this user cannot see "
+         "whether it has the port open",
+         {Diagnosis.Device, Diagnosis.MayBeHeldBy});
 }
 
 // Where Route, port PortNumber's, leads, without opening it.
@@ -195,7 +217,10 @@ TPortDiagnosis DiagnosePort(unsigned PortNumber) {
   TPortDiagnosis Diagnosis = Describe(PortNumber, Route);
   if (Diagnosis.Problem != TPortProblem::None) return Told(Diagnosis);
   const TSerialDevice Device = TSerialDevice::OpenAsJudged(Diagnosis.Path, Route.Leads);
-  if (!Device.IsOpen()) Explain(Diagnosis, {Device.OpenError(), Device.Refusal()});
+  if (!Device.IsOpen())
+    Explain(Diagnosis, {Device.OpenError(), Device.Refusal()});
+  else
+    NoteHiddenUser(Diagnosis);
   return Told(Diagnosis);
 }
 

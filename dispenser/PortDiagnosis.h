@@ -16,7 +16,12 @@ struct TPortDiagnosis {
   TPortProblem Problem = TPortProblem::None;
   int Error = 0;       // errno of the failing step, 0 when none
   std::string Holder;  // who holds a busy port, e.g. "kesmar-console (pid 4242)", when the system tells; else empty
-  std::string Reason;  // one plain line (control characters escaped): what is wrong and the remedy; else empty
+  // A program of another user that may have an openable port open: this
+  // user cannot see its descriptors, but its command line names the port.
+  std::string MayBeHeldBy;
+  // One plain line (control characters escaped): what is wrong and the
+  // remedy, or who may be using a port that opens; else empty.
+  std::string Reason;
 };
 
 // Where port PortNumber leads, without opening it: the problems that show

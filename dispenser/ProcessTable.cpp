@@ -5,6 +5,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -49,6 +51,42 @@ std::string ReadProcFile(const std::string& Path) {
   const ssize_t Length = ::read(Descriptor, Buffer, sizeof Buffer);
   ::close(Descriptor);
   return Length > 0 ? std::string(Buffer, static_cast<std::size_t>(Length)) : std::string();
+}
+
+// Whether an argument names Path: as itself, or within it ("-D/dev/ttyS1",
+// "OPEN:/dev/ttyS1,raw"), not as part of a longer name (/dev/ttyS10).
+bool NamesPath(std::string_view Argument, std::string_view Path) {
+  const auto IsNamePart = [](char Character) {
+    return std::isalnum(static_cast<unsigned char>(Character)) || Character == '/' || Character == '.' ||
+           Character == '_' || Character == '-';
+  };
+  for (std::size_t At = Argument.find(Path); At != std::string_view::npos; At = Argument.find(Path, At + 1)) {
+    const std::size_t End = At + Path.size();
+    if ((At == 0 || !IsNamePart(Argument[At - 1])) && (End == Argument.size() || !IsNamePart(Argument[End])))
+      return true;
+  }
+  return false;
+}
+
+// The arguments of Pid's command line.
+std::vector<std::string> CommandLineOf(pid_t Pid) {
+  std::ifstream File(ProcPath(Pid, "cmdline"), std::ios::binary);
+  std::vector<std::string> Arguments;
+  std::string Argument;
+  while (std::getline(File, Argument, '\0')) Arguments.push_back(Argument);
+  return Arguments;
+}
+
+// Pid belongs to another user and /proc does not show this one its descriptors.
+bool DescriptorsHidden(pid_t Pid) {
+  struct stat Status {};
+  if (::stat(ProcPath(Pid, "").c_str(), &Status) != 0 || Status.st_uid == ::geteuid()) return false;
+  const int Descriptors = ::open(ProcPath(Pid, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptors >= 0) {
+    ::close(Descriptors);
+    return false;
+  }
+  return errno == EACCES || errno == EPERM;
 }
 
 // The pseudo-terminal index of a master descriptor, from its fdinfo.
@@ -122,6 +160,16 @@ std::optional<pid_t> ProcessWithDeviceOpen(dev_t Device) {
     if (Pid == Self) return false;
     const TOpenDevices Found = OpenDevicesOf(Pid, Device);
     return Found.Device && !Found.Master;
+  });
+}
+
+std::optional<pid_t> HiddenProcessNaming(const std::vector<std::string>& Paths) {
+  return FindProcess([&](pid_t Pid) {
+    if (!DescriptorsHidden(Pid)) return false;
+    for (const std::string& Argument : CommandLineOf(Pid))
+      for (const std::string& Path : Paths)
+        if (NamesPath(Argument, Path)) return true;
+    return false;
   });
 }
 

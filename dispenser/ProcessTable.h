@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A process as the messages name it: "kesmar-console (pid 4242)".
 std::string ProcessLabel(pid_t Pid);
@@ -19,6 +20,11 @@ std::optional<pid_t> FlockHolder(dev_t FileSystem, ino_t Inode);
 // leaving out the far end of a pseudo-terminal (the holder of its master):
 // that is the device itself, not a program using the port.
 std::optional<pid_t> ProcessWithDeviceOpen(dev_t Device);
+
+// A process of another user whose open descriptors /proc hides from this
+// one, and whose command line names one of Paths (a device and the links
+// to it): it may have that device open, which nothing else here can tell.
+std::optional<pid_t> HiddenProcessNaming(const std::vector<std::string>& Paths);
 
 // A process whose controlling terminal is the character device Device.
 std::optional<pid_t> ProcessControlledBy(dev_t Device);

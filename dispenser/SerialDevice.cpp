@@ -62,7 +62,7 @@ TSerialDevice TSerialDevice::OpenDevice(const std::string& Path, const std::opti
   // not touched. Ours tells such programs that the port is taken, and goes
   // with this object on every failure below.
   TDeviceLockFile LockFile = TDeviceLockFile::Take(CanonicalPath(Path));
-  if (LockFile.Holder()) return Failed(EBUSY);
+  if (LockFile.Holder() || DeviceLockFileHolder(Path)) return Failed(EBUSY);
   // O_NONBLOCK: the open must not wait for carrier, and poll does all the
   // waiting afterwards.
   TSerialDevice Device(::open(Path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -76,6 +76,10 @@ TSerialDevice TSerialDevice::OpenDevice(const std::string& Path, const std::opti
   if (!::isatty(Device.FDescriptor)) return Failed(errno);
   // Checked on the open descriptor, so the answer is about the device held.
   if (std::string Refusal = RefusalOf(Device.FDescriptor, Path); !Refusal.empty()) return Failed(0, std::move(Refusal));
+  // A program that has the port open by any path, with neither lock nor
+  // lock file nor the exclusive flag, would share the line with us.
+  if (struct stat Status{}; ::fstat(Device.FDescriptor, &Status) == 0 && ProcessWithDeviceOpen(Status.st_rdev))
+    return Failed(EBUSY);
   // root ignores TIOCEXCL, so the advisory lock is what keeps a second
   // program out; it comes first because two programs can race between open
   // and TIOCEXCL.

@@ -15,7 +15,9 @@ class TSerialDevice {
  public:
   // Opens Path read-write and non-blocking, never as the controlling
   // terminal; it must be a terminal that no one else holds (by a lock, the
-  // exclusive flag or a lock file in /run/lock), that is no process's
+  // exclusive flag, a lock file in /run/lock under the device's name or a
+  // link's, or simply an open descriptor, the far end of a pseudo-terminal
+  // aside), that is no process's
   // controlling terminal (a login session's terminal is not a port) and that
   // is not the pseudo-terminal multiplexer. When that fails, a device that
   // owns no descriptor (IsOpen false) that tells why.

@@ -34,6 +34,7 @@ test=(
   g++-mingw-w64-x86-64-posix googletest wine wine64
   librsvg2-bin icoutils
   qemu-system-x86 busybox-static socat python3 xz-utils
+  minicom
 )
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;

@@ -47,7 +47,8 @@ void PrintTo(const TDiagnosisCase& Case, std::ostream* Out) { *Out << Case.Name;
 const TDiagnosisCase kDiagnosisCases[] = {
     {"FreePseudoTerminal", TTarget::FreePseudoTerminal, TPortProblem::None, ""},
     {"UsersOwnPseudoTerminal", TTarget::UsersOwnPseudoTerminal, TPortProblem::None, ""},
-    {"DanglingLinkNamesItsTarget", TTarget::Missing, TPortProblem::NoSuchDevice, "unplugged-adapter) does not exist"},
+    {"DanglingLinkNamesItsTarget", TTarget::Missing, TPortProblem::NoSuchDevice,
+     "/unplugged-adapter, which does not exist"},
     {"RegularFile", TTarget::RegularFile, TPortProblem::NotASerialDevice, "a regular file, not a serial device"},
     {"Folder", TTarget::Folder, TPortProblem::NotASerialDevice, "a folder, not a serial device"},
     {"CharacterDeviceThatIsNoTerminal", TTarget::NotATerminal, TPortProblem::NotASerialDevice,
