@@ -29,8 +29,8 @@ struct TCommandRecord {
   TCommandWord Word;
   TOutcome Outcome = TOutcome::Good;
   TCommandOutcome End = TCommandOutcome::Good;  // how it ended, which CommandEndText words
-  bool Result = false;    // the driver's Boolean result
-  int32_t CauseCode = 0;  // the error-cause line (110 to 136), 0 when none came
+  bool Result = false;                          // the driver's Boolean result
+  int32_t CauseCode = 0;                        // the error-cause line (110 to 136), 0 when none came
   std::string CauseText;
   std::vector<TResultField> Fields;
   std::string Failure;      // the port failure's text

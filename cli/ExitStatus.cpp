@@ -34,11 +34,11 @@ int ExitStatusOf(TOutcome Outcome) {
 std::string OutcomesHelp() {
   // Each kind with the ways a command comes to it, in the words the window
   // and standard error say them.
-  constexpr TCommandOutcome kEnds[] = {
-      TCommandOutcome::Good,          TCommandOutcome::DeviceError, TCommandOutcome::NoReply,
-      TCommandOutcome::NakToEverySend, TCommandOutcome::UnknownAnswer, TCommandOutcome::CountRejected,
-      TCommandOutcome::ShortReply,    TCommandOutcome::Failed,      TCommandOutcome::DeviceGone,
-      TCommandOutcome::Stopped};
+  constexpr TCommandOutcome kEnds[] = {TCommandOutcome::Good,          TCommandOutcome::DeviceError,
+                                       TCommandOutcome::NoReply,       TCommandOutcome::NakToEverySend,
+                                       TCommandOutcome::UnknownAnswer, TCommandOutcome::CountRejected,
+                                       TCommandOutcome::ShortReply,    TCommandOutcome::Failed,
+                                       TCommandOutcome::DeviceGone,    TCommandOutcome::Stopped};
   std::string Text = Tr("Outcomes (a command's \"outcome\" with --json; a burn-in counts the failed ones):\n");
   std::optional<TOutcome> Kind;
   for (TCommandOutcome End : kEnds) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <exception>
 
-
 TCommandRecord RunJudged(TPortSession& Session, const TCommandWord& Word) {
   TCommandJudge Judge(Word);
   Session.SetResultHook([&Judge](const TCommandResult& Result) { Judge.Reported(Result); });

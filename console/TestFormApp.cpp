@@ -112,9 +112,8 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
 
 void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
-  Logic.FormCreate(*Dispenser, FJournal, [this](const TLogReport& Report) {
-    FLogFeed->Add(QString::fromStdString(Report.Line));
-  });
+  Logic.FormCreate(*Dispenser, FJournal,
+                   [this](const TLogReport& Report) { FLogFeed->Add(QString::fromStdString(Report.Line)); });
   auto* DeviceWatch = new QTimer(this);
   connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
   DeviceWatch->start(kDeviceWatchInterval);

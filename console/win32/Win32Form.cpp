@@ -349,8 +349,7 @@ void TForm1::AskToAbandon() {
 
 void TForm1::FormCreate() {
   Dispenser = new TDispenser();
-  Logic.FormCreate(*Dispenser, *FJournal,
-                   [this](const TLogReport& Report) { ShowLogLine(Report.Line); });
+  Logic.FormCreate(*Dispenser, *FJournal, [this](const TLogReport& Report) { ShowLogLine(Report.Line); });
   SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 

@@ -75,8 +75,7 @@ class CommandSeriesOnVirtualLine : public testing::Test {
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};
   std::vector<TLogReport> Shown;
-  TPortSession Session{Driver, kPort, nullptr,
-                       [this](const TLogReport& Line) { Shown.push_back(Line); }};
+  TPortSession Session{Driver, kPort, nullptr, [this](const TLogReport& Line) { Shown.push_back(Line); }};
   TCommandSeries Series{Session};
   TPortTally Tally{kPort};
 };

@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Init, InitNotes, testing::ValuesIn(kInits),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PortSession, ReopenThatFailsLeavesNoTrace) {
-  TPortSession Session(Driver, kPort, &Journal,
-                       [this](const TLogReport& Report) { Shown.push_back(Report); });
+  TPortSession Session(Driver, kPort, &Journal, [this](const TLogReport& Report) { Shown.push_back(Report); });
   Line.FailNext(TLineOperation::Open);
   EXPECT_FALSE(Session.Reopen());
   EXPECT_TRUE(Shown.empty());
