@@ -42,7 +42,7 @@ struct TPortRun {
                   Err << Tr("{1}: the journal of COM{2} stopped: {3}", {kProgramName, std::to_string(Port), Why})
                       << std::endl;
                 }),
-        Session(Port, &Journal, TInitNotes::RouteFirst, {}) {
+        Session(Port, &Journal, {}) {
     Journal.Note(kProgramVersion);
     Journal.UsePort(Port);
     Tally.SetJournal(Journal.Path().string());
@@ -154,9 +154,8 @@ class TBurnIn {
     if (!OpenFirst(Port)) return;
     // The progress line names the step of the exchange and, in a long wait,
     // the attempt and the time left, as the window's status line does.
-    Port.Session.Driver().OnWait = [&Port](const TWaitReport& Report) {
-      Port.Tally.Step(Port.Command + ": " + StepText(Report));
-    };
+    Port.Session.SetWaitSink(
+        [&Port](const TWaitReport& Report) { Port.Tally.Step(Port.Command + ": " + StepText(Report)); });
     bool First = true;
     for (uint64_t Cycle = 1; !FPlan.Cycles || Cycle <= *FPlan.Cycles; ++Cycle) {
       Port.Tally.CycleStarted(Cycle);
@@ -189,8 +188,7 @@ class TBurnIn {
   // The device has gone from the open port: one line in the journal, then
   // a look for it every second until it is back or the work ends.
   bool FindAgain(TPortRun& Port) {
-    Port.Session.Close();
-    Port.Journal.Note(Tr("{1}: the device is gone; looking for it again every second", {Port.Name()}));
+    Port.Session.CloseGone(Port.Session.WhyGone(true));
     const auto Since = std::chrono::duration_cast<std::chrono::seconds>(Elapsed());
     Port.Tally.DeviceGone(Tr("{1}, looking for it every second", {ClockText(Since)}));
     return LookAgain(Port);

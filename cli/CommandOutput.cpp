@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "LogLine.h"
 #include "Timestamp.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 class TTextOutput : public TCommandOutput {
  public:
   explicit TTextOutput(std::ostream& Out) : FOut(Out) {}
-  void Line(const TLogReport& Report) override { FOut << LogLine(Report.Code, Report.Text) << std::endl; }
+  void Line(const TLogReport& Report) override { FOut << Report.Line << std::endl; }
   // The lines have told it all; what a person needs beyond them goes to
   // standard error, from the caller.
   void Command(unsigned, const TCommandRecord&) override {}
@@ -28,7 +27,7 @@ class TJsonOutput : public TCommandOutput {
   void Line(const TLogReport& Report) override {
     nlohmann::ordered_json Object = {{"type", "line"},      {"time", LocalTimestamp(Report.At)},
                                      {"port", Report.Port}, {"code", Report.Code},
-                                     {"text", Report.Text}, {"line", LogLine(Report.Code, Report.Text)}};
+                                     {"text", Report.Text}, {"line", Report.Line}};
     if (!Report.Fields.empty()) {
       nlohmann::ordered_json& Values = Object["fields"] = nlohmann::ordered_json::object();
       for (const TResultField& Field : Report.Fields) Values[Field.Name] = Field.Value;

@@ -1,7 +1,5 @@
 #include "CommandRecord.h"
 
-#include "Translate.h"
-
 const char* OutcomeName(TOutcome Outcome) {
   switch (Outcome) {
     case TOutcome::Good: return "good";
@@ -13,20 +11,6 @@ const char* OutcomeName(TOutcome Outcome) {
   }
   return "";
 }
-
-std::string OutcomeDescription(TOutcome Outcome) {
-  switch (Outcome) {
-    case TOutcome::Good: return Tr("done");
-    case TOutcome::DeviceError: return Tr("the device reported an error cause");
-    case TOutcome::NoReply: return Tr("no reply was accepted");
-    case TOutcome::ShortReply: return Tr("the reply was too short for its figures");
-    case TOutcome::PortFailure: return Tr("the port failed");
-    case TOutcome::Stopped: return Tr("stopped before its reply came");
-  }
-  return "";
-}
-
-namespace {
 
 TOutcome OutcomeOf(TCommandOutcome Outcome) {
   switch (Outcome) {
@@ -44,18 +28,16 @@ TOutcome OutcomeOf(TCommandOutcome Outcome) {
   return TOutcome::NoReply;
 }
 
-}  // namespace
-
 TCommandRecord TCommandJudge::Judge(bool Result, double Milliseconds) {
   FRecord.Result = Result;
   FRecord.Milliseconds = Milliseconds;
   if (!FRecord.Failure.empty()) {
-    FRecord.Outcome = TOutcome::PortFailure;
+    FRecord.End = TCommandOutcome::Failed;
   } else if (!FResult) {
     // The raw read: it has nothing to judge but whether it raised.
-    FRecord.Outcome = Result ? TOutcome::Good : TOutcome::NoReply;
+    FRecord.End = Result ? TCommandOutcome::Good : TCommandOutcome::NoReply;
   } else {
-    FRecord.Outcome = OutcomeOf(FResult->Outcome);
+    FRecord.End = FResult->Outcome;
     FRecord.Failure = FResult->Failure;
     FRecord.Fields = FResult->Fields;
     if (FResult->Cause) {
@@ -63,5 +45,6 @@ TCommandRecord TCommandJudge::Judge(bool Result, double Milliseconds) {
       FRecord.CauseText = FResult->Cause->Text;
     }
   }
+  FRecord.Outcome = OutcomeOf(FRecord.End);
   return FRecord;
 }

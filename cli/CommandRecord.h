@@ -9,6 +9,7 @@
 #include "CommandResult.h"
 #include "CommandWords.h"
 #include "ResultFields.h"
+#include "SessionTexts.h"
 
 enum class TOutcome {
   Good,         // a reply was accepted and the device reported no error cause
@@ -21,15 +22,15 @@ enum class TOutcome {
 
 // "good", "device-error", "no-reply", "short-reply", "port-failure", "stopped".
 const char* OutcomeName(TOutcome Outcome);
-// A few words for a person, e.g. "the device reported an error cause", in
-// the language in use.
-std::string OutcomeDescription(TOutcome Outcome);
+// The kind of a way a command ended.
+TOutcome OutcomeOf(TCommandOutcome End);
 
 struct TCommandRecord {
   TCommandWord Word;
   TOutcome Outcome = TOutcome::Good;
-  bool Result = false;    // the driver's Boolean result
-  int32_t CauseCode = 0;  // the error-cause line (110 to 136), 0 when none came
+  TCommandOutcome End = TCommandOutcome::Good;  // how it ended, which CommandEndText words
+  bool Result = false;                          // the driver's Boolean result
+  int32_t CauseCode = 0;                        // the error-cause line (110 to 136), 0 when none came
   std::string CauseText;
   std::vector<TResultField> Fields;
   std::string Failure;      // the port failure's text

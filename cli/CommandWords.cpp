@@ -6,6 +6,7 @@
 #include "DecimalNumber.h"
 #include "Dispenser.h"
 #include "NearestName.h"
+#include "PortSession.h"
 #include "Protocol.h"
 #include "Translate.h"
 #include "UsageError.h"
@@ -117,9 +118,9 @@ std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Piec
   return Commands;
 }
 
-bool RunCommandWord(TDispenser& Driver, const TCommandWord& Word) {
-  if (Word.Command) return Driver.Run(*Word.Command, Word.Upper, Word.Lower);
-  Driver.ReadPort();
+bool RunCommandWord(TPortSession& Session, const TCommandWord& Word) {
+  if (Word.Command) return Session.Driver().Run(*Word.Command, Word.Upper, Word.Lower);
+  Session.ReadPort();
   return true;
 }
 

@@ -10,7 +10,7 @@
 
 #include "CommandTable.h"
 
-class TDispenser;
+class TPortSession;
 
 struct TCommandWord {
   std::optional<TCommandId> Command;  // none: the raw read
@@ -33,9 +33,10 @@ struct TCommandWord {
 std::vector<TCommandWord> ParseCommandWords(const std::vector<std::string>& Pieces,
                                             const std::vector<std::string>& OtherNames = {});
 
-// Runs the command on the driver; its Boolean result. The raw read has none
-// and returns true; a failure it raises goes on to the caller.
-bool RunCommandWord(TDispenser& Driver, const TCommandWord& Word);
+// Runs the command on the session's driver; its Boolean result. The raw read
+// has none and returns true; a failure it raises is noted in the journal and
+// goes on to the caller.
+bool RunCommandWord(TPortSession& Session, const TCommandWord& Word);
 
 // The usage lines that list the commands, for --help and the manual.
 std::string CommandWordsHelp();

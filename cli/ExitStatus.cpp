@@ -1,5 +1,6 @@
 #include "ExitStatus.h"
 
+#include <optional>
 #include <string>
 
 #include "Translate.h"
@@ -31,14 +32,22 @@ int ExitStatusOf(TOutcome Outcome) {
 }
 
 std::string OutcomesHelp() {
-  constexpr TOutcome kAll[] = {TOutcome::Good,       TOutcome::DeviceError, TOutcome::NoReply,
-                               TOutcome::ShortReply, TOutcome::PortFailure, TOutcome::Stopped};
+  // Each kind with the ways a command comes to it, in the words the window
+  // and standard error say them.
+  constexpr TCommandOutcome kEnds[] = {TCommandOutcome::Good,          TCommandOutcome::DeviceError,
+                                       TCommandOutcome::NoReply,       TCommandOutcome::NakToEverySend,
+                                       TCommandOutcome::UnknownAnswer, TCommandOutcome::CountRejected,
+                                       TCommandOutcome::ShortReply,    TCommandOutcome::Failed,
+                                       TCommandOutcome::DeviceGone,    TCommandOutcome::Stopped};
   std::string Text = Tr("Outcomes (a command's \"outcome\" with --json; a burn-in counts the failed ones):\n");
-  for (TOutcome Outcome : kAll) {
-    std::string Name = OutcomeName(Outcome);
+  std::optional<TOutcome> Kind;
+  for (TCommandOutcome End : kEnds) {
+    const bool First = OutcomeOf(End) != Kind;
+    Kind = OutcomeOf(End);
+    std::string Name = First ? OutcomeName(*Kind) : "";
     Name.resize(14, ' ');
-    Text +=
-        "  " + Name + Tr("{1} (exit {2})", {OutcomeDescription(Outcome), std::to_string(ExitStatusOf(Outcome))}) + "\n";
+    const std::string Words = CommandEndText(End);
+    Text += "  " + Name + (First ? Tr("{1} (exit {2})", {Words, std::to_string(ExitStatusOf(*Kind))}) : Words) + "\n";
   }
   return Text;
 }

@@ -4,5 +4,5 @@
 #include "PortSession.h"
 
 // Runs Word on the session's driver and judges it. A failure the driver
-// raises (only the raw read raises) is judged and noted, never passed on.
+// raises (only the raw read raises) is judged, never passed on.
 TCommandRecord RunJudged(TPortSession& Session, const TCommandWord& Word);

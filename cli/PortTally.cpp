@@ -76,8 +76,8 @@ void TPortTally::Add(const TCommandRecord& Record) {
   if (FiguresMeaningless(Record.Fields)) {
     ++FSummary.MeaninglessReplies;
   } else {
-    FSummary.Dispensed += SumOf(Record.Fields, "dispensed");
-    FSummary.Rejected += SumOf(Record.Fields, "rejected");
+    FSummary.Dispensed += SumOf(Record.Fields, TFigureRole::Dispensed);
+    FSummary.Rejected += SumOf(Record.Fields, TFigureRole::Rejected);
   }
   FTimes.Add(Record.Milliseconds);
 }

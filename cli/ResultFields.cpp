@@ -2,16 +2,16 @@
 
 bool FiguresMeaningless(const std::vector<TResultField>& Fields) {
   for (const TResultField& Field : Fields) {
-    const bool Count =
-        Field.Name.ends_with("withdraw") || Field.Name.ends_with("dispensed") || Field.Name.ends_with("rejected");
+    const std::optional<TFigureRole> Role = FigureRole(Field.Name);
+    const bool Count = Role && *Role != TFigureRole::Sensor;
     if (Count && (Field.Value < 0 || Field.Value > 99)) return true;
   }
   return false;
 }
 
-long SumOf(const std::vector<TResultField>& Fields, const std::string& Suffix) {
+long SumOf(const std::vector<TResultField>& Fields, TFigureRole Role) {
   long Sum = 0;
   for (const TResultField& Field : Fields)
-    if (Field.Name.ends_with(Suffix)) Sum += Field.Value;
+    if (FigureRole(Field.Name) == Role) Sum += Field.Value;
   return Sum;
 }

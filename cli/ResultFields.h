@@ -1,6 +1,6 @@
 #pragma once
-// What the burn-in makes of a decoded reply's figures.
-#include <string>
+// What the burn-in makes of a decoded reply's figures, each taken by the
+// role the command table gives its field.
 #include <vector>
 
 #include "CommandResult.h"
@@ -10,5 +10,5 @@
 // chance, over noise, and none of its figures means anything.
 bool FiguresMeaningless(const std::vector<TResultField>& Fields);
 
-// Sums the fields whose name ends with Suffix ("dispensed", "rejected").
-long SumOf(const std::vector<TResultField>& Fields, const std::string& Suffix);
+// Sums the fields of Role (the notes dispensed, say, of both cassettes).
+long SumOf(const std::vector<TResultField>& Fields, TFigureRole Role);

@@ -9,6 +9,7 @@
 #include "Interrupt.h"
 #include "Journal.h"
 #include "ProgramName.h"
+#include "SessionTexts.h"
 #include "Translate.h"
 
 namespace {
@@ -28,8 +29,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   Journal.UsePort(Plan.Port);
   if (Journal.Writing()) Err << Tr("{1}: journal {2}", {kProgramName, Journal.Path().string()}) << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
-  TPortSession Session(Plan.Port, &Journal, TInitNotes::RouteFirst,
-                       [&Output](const TLogReport& Report) { Output->Line(Report); });
+  TPortSession Session(Plan.Port, &Journal, [&Output](const TLogReport& Report) { Output->Line(Report); });
   const std::string Com = ComPortLabel(Plan.Port);
 
   if (!Session.Open()) {
@@ -55,7 +55,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     const size_t Left = Plan.Commands.size() - i - 1;
     // Every later command would fail at once the same way, even with --keep-going.
     if (Session.DeviceGone()) {
-      Journal.Note(Tr("{1}: the device is gone", {Com}));
+      Session.CloseGone(Session.WhyGone(true));
       Err << Tr("{1}: {2} is gone (the port hung up or its device went away)", {kProgramName, Com})
           << (Left > 0 ? "; " + NotRun(Left) : "") << std::endl;
       return ExitStatus::kExchangeFailed;
@@ -63,7 +63,7 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
     const bool Failed = Record.Outcome != TOutcome::Good && Record.Outcome != TOutcome::Stopped;
     if (Failed && !Plan.KeepGoing && Left > 0) {
       Err << Tr("{1}: {2} stopped after \"{3}\": {4}; {5} (--keep-going runs them)",
-                {kProgramName, Com, Record.Word.Text(), OutcomeDescription(Record.Outcome), NotRun(Left)})
+                {kProgramName, Com, Record.Word.Text(), CommandEndText(Record.End), NotRun(Left)})
           << std::endl;
       break;
     }

@@ -14,7 +14,6 @@
 #include "FolderOpener.h"
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
-#include "LogLine.h"
 #include "StatusLine.h"
 #include "TextBox.h"
 #include "Translate.h"
@@ -114,9 +113,8 @@ void TForm1::Invoke(QObject* Sender, THandler Handler) {
 
 void TForm1::FormCreate(QObject*) {
   Dispenser = FMakeDriver ? FMakeDriver() : new TDispenser();
-  Logic.FormCreate(*Dispenser, FJournal, [this](const TLogReport& Report) {
-    FLogFeed->Add(QString::fromStdString(LogLine(Report.Code, Report.Text)));
-  });
+  Logic.FormCreate(*Dispenser, FJournal,
+                   [this](const TLogReport& Report) { FLogFeed->Add(QString::fromStdString(Report.Line)); });
   auto* DeviceWatch = new QTimer(this);
   connect(DeviceWatch, &QTimer::timeout, this, [this] { Logic.WatchDevice(); });
   DeviceWatch->start(kDeviceWatchInterval);

@@ -8,26 +8,27 @@
 namespace {
 
 using enum TFieldEncoding;
+using enum TFigureRole;
 
 constexpr TReplyField kStatusFields[] = {
-    {"sensor0", Wire::StatusReply::Sensor0, Byte},
-    {"sensor1", Wire::StatusReply::Sensor1, Byte},
+    {"sensor0", Wire::StatusReply::Sensor0, Byte, Sensor},
+    {"sensor1", Wire::StatusReply::Sensor1, Byte, Sensor},
 };
 constexpr TReplyField kOneBillTestFields[] = {
-    {"rejected", Wire::OneBillTestReply::Rejected, Count},
+    {"rejected", Wire::OneBillTestReply::Rejected, Count, Rejected},
 };
 constexpr TReplyField kDispenseFields[] = {
-    {"withdraw", Wire::DispenseReply::Withdraw, Count},
-    {"dispensed", Wire::DispenseReply::Dispensed, Count},
-    {"rejected", Wire::DispenseReply::Rejected, Count},
+    {"withdraw", Wire::DispenseReply::Withdraw, Count, Withdrawn},
+    {"dispensed", Wire::DispenseReply::Dispensed, Count, Dispensed},
+    {"rejected", Wire::DispenseReply::Rejected, Count, Rejected},
 };
 constexpr TReplyField kUpperLowerFields[] = {
-    {"upper_withdraw", Wire::UpperLowerReply::UpperWithdraw, Count},
-    {"upper_dispensed", Wire::UpperLowerReply::UpperDispensed, Count},
-    {"upper_rejected", Wire::UpperLowerReply::UpperRejected, Count},
-    {"lower_withdraw", Wire::UpperLowerReply::LowerWithdraw, Count},
-    {"lower_dispensed", Wire::UpperLowerReply::LowerDispensed, Count},
-    {"lower_rejected", Wire::UpperLowerReply::LowerRejected, Count},
+    {"upper_withdraw", Wire::UpperLowerReply::UpperWithdraw, Count, Withdrawn},
+    {"upper_dispensed", Wire::UpperLowerReply::UpperDispensed, Count, Dispensed},
+    {"upper_rejected", Wire::UpperLowerReply::UpperRejected, Count, Rejected},
+    {"lower_withdraw", Wire::UpperLowerReply::LowerWithdraw, Count, Withdrawn},
+    {"lower_dispensed", Wire::UpperLowerReply::LowerDispensed, Count, Dispensed},
+    {"lower_rejected", Wire::UpperLowerReply::LowerRejected, Count, Rejected},
 };
 
 constexpr std::array<TCommandRow, 7> kCommands = {{
@@ -82,3 +83,10 @@ static_assert(RowsInTheOrderOfTheIds());
 std::span<const TCommandRow> CommandRows() { return kCommands; }
 
 const TCommandRow& CommandRow(TCommandId Id) { return kCommands[static_cast<size_t>(Id)]; }
+
+std::optional<TFigureRole> FigureRole(std::string_view Name) {
+  for (const TCommandRow& Row : kCommands)
+    for (const TReplyField& Field : Row.Fields)
+      if (Name == Field.Name) return Field.Role;
+  return std::nullopt;
+}

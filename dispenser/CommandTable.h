@@ -4,7 +4,9 @@
 // give it (the window's button, the command line's word and help line).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 enum class TCommandId { Status, Purge, TestUpper, TestLower, DispenseUpper, DispenseLower, DispenseUpperLower };
 
@@ -14,10 +16,19 @@ enum class TFieldEncoding {
   Byte,   // one raw byte, which the result line shows in hexadecimal
 };
 
+// What a reply field tells, for those that total the figures.
+enum class TFigureRole {
+  Sensor,     // a sensor byte
+  Withdrawn,  // the notes the device set out to take
+  Dispensed,  // the notes it gave out
+  Rejected,   // the notes it put aside
+};
+
 struct TReplyField {
   const char* Name;  // as the command line's JSON names it
   size_t At;         // the index of its first byte in the reply's payload
   TFieldEncoding Encoding;
+  TFigureRole Role;
 };
 
 // The note counts a command takes.
@@ -43,3 +54,6 @@ struct TCommandRow {
 // All seven, in the order the help lists them.
 std::span<const TCommandRow> CommandRows();
 const TCommandRow& CommandRow(TCommandId Id);
+// The role of the reply field named Name in the table; none for a name no
+// row has.
+std::optional<TFigureRole> FigureRole(std::string_view Name);

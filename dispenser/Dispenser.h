@@ -84,6 +84,11 @@ class TDispenser {
   // line, with what it came to. It changes no report and no result. Called
   // on the thread that runs the command; it must not raise.
   TDispenserResultEvent OnResult;
+  // Optional: called as a reply is decoded, just before its result line,
+  // with its figures and error cause, so that whoever shows the line has
+  // them without asking the driver. Called on the thread that runs the
+  // command; it must not raise.
+  TDispenserResultEvent OnDecoded;
   TBuffer FCommand{};
   uint8_t FCommandLength = 0;
   TBuffer FResponse{};

@@ -63,6 +63,7 @@ void TDispenser::ReportDecoded(const TCommandRow& Row) {
   FResult.Cause = FindErrorCause(FResult.CauseCharacter);
   const bool Bad = FResult.Cause && FResult.Cause->Code != MessageCode::kGoodCause;
   FResult.Outcome = Bad ? TCommandOutcome::DeviceError : TCommandOutcome::Good;
+  if (OnDecoded) OnDecoded(FResult);
   Notify(Row.ResultCode, ResultLine(Row, FResult.Fields));
   ReportError(FResult.CauseCharacter);
 }

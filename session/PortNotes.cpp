@@ -29,11 +29,6 @@ void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Wher
                (Opened ? Tr("{1}, opened", {Route(Where)}) : Tr("{1}, not opened: {2}", {Route(Where), Why})));
 }
 
-void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where) {
-  const bool Leads = !Where.Device.empty() && Where.Device != Where.Path;
-  Journal.Note(InitOf(PortNumber) + Where.Path + (Leads ? " -> " + Where.Device : ""));
-}
-
 void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {
   Journal.Note(Tr("{1}: the device is gone ({2}), the port is closed", {ComPortLabel(PortNumber), Why}));
 }

@@ -1,5 +1,7 @@
 #include "PortSession.h"
 
+#include <exception>
+
 #include "ComPortName.h"
 #include "CommandTable.h"
 #include "LogLine.h"
@@ -8,25 +10,29 @@
 #include "SessionTexts.h"
 #include "Translate.h"
 
-TPortSession::TPortSession(unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine)
+TPortSession::TPortSession(unsigned Port, TJournal* Journal, TLineSink OnLine)
     : FOwnedDriver(std::make_unique<TDispenser>()),
       FDriver(*FOwnedDriver),
       FJournal(Journal),
-      FNotes(Notes),
       FOnLine(std::move(OnLine)),
       FPort(Port) {
   Listen();
 }
 
-TPortSession::TPortSession(TDispenser& Driver, unsigned Port, TJournal* Journal, TInitNotes Notes, TLineSink OnLine)
-    : FDriver(Driver), FJournal(Journal), FNotes(Notes), FOnLine(std::move(OnLine)), FPort(Port) {
+TPortSession::TPortSession(TDispenser& Driver, unsigned Port, TJournal* Journal, TLineSink OnLine)
+    : FDriver(Driver), FJournal(Journal), FOnLine(std::move(OnLine)), FPort(Port) {
   Listen();
 }
 
 void TPortSession::Listen() {
   FDriver.OnMessage = [this](int32_t Code, const std::string& Text) { Report(Code, Text); };
+  FDriver.OnDecoded = [this](const TCommandResult& Result) { FDecoded = Result; };
   FDriver.OnResult = [this](const TCommandResult& Result) {
+    FDecoded.reset();
     if (FResultHook) FResultHook(Result);
+  };
+  FDriver.OnWait = [this](const TWaitReport& Step) {
+    if (FWaitSink) FWaitSink(Step);
   };
 }
 
@@ -34,19 +40,22 @@ TPortSession::~TPortSession() {
   Close();
   // A window's driver outlives its session: nothing may report to it after.
   FDriver.OnMessage = nullptr;
+  FDriver.OnDecoded = nullptr;
   FDriver.OnResult = nullptr;
+  FDriver.OnWait = nullptr;
 }
 
 void TPortSession::Report(int32_t Code, const std::string& Text) {
   if (FQuiet) return;
+  TLogReport Shown{Port(), Code, Text, std::chrono::system_clock::now(), {}, LogLine(Code, Text)};
   // On disk before the line is shown: a line shown is never lost with the process.
-  if (FJournal) FJournal->Write(LogLine(Code, Text));
-  if (!FOnLine) return;
-  TLogReport Line{Port(), Code, Text, std::chrono::system_clock::now(), {}};
-  // The driver has the figures in its result by the time their line comes.
-  const TCommandResult& Result = FDriver.LastResult();
-  if (Result.Decoded && Code == CommandRow(Result.Command).ResultCode) Line.Fields = Result.Fields;
-  FOnLine(Line);
+  if (FJournal) FJournal->Write(Shown.Line);
+  // The figures came from the driver just before their line.
+  if (FDecoded && Code == CommandRow(FDecoded->Command).ResultCode) {
+    Shown.Fields = std::move(FDecoded->Fields);
+    FDecoded.reset();
+  }
+  if (FOnLine) FOnLine(Shown);
 }
 
 void TPortSession::Note(const std::string& Text) {
@@ -84,16 +93,9 @@ bool TPortSession::Open() {
   // The journal's file is the port's: a window that opens another port goes
   // on in a new one.
   if (FJournal) FJournal->UsePort(Port);
-  // The command line's journal says where the port leads before the
-  // driver's lines of the open.
-  if (FJournal && FNotes == TInitNotes::RouteFirst) NoteRoute(*FJournal, Port, DescribePort(Port));
   TPortDiagnosis Where;
   const bool Opened = OpenDriverPort(Port, Where);
-  if (!FJournal) return Opened;
-  if (FNotes == TInitNotes::Outcome)
-    NoteInit(*FJournal, Port, Where, Opened, WhyNotOpened());
-  else if (!Opened)
-    FJournal->Note(WhyNotOpened());
+  if (FJournal) NoteInit(*FJournal, Port, Where, Opened, WhyNotOpened());
   return Opened;
 }
 
@@ -105,7 +107,7 @@ bool TPortSession::Reopen() {
   FQuiet = false;
   if (Opened && FJournal) {
     FJournal->UsePort(Port);
-    NoteRoute(*FJournal, Port, Where);
+    NoteInit(*FJournal, Port, Where, true, {});
   }
   return Opened;
 }
@@ -141,4 +143,14 @@ void TPortSession::CloseGone(const std::string& Why) {
     FOpenedDevice.clear();
   }
   if (FJournal) NotePortGone(*FJournal, Port(), Why);
+}
+
+void TPortSession::ReadPort() {
+  try {
+    FDriver.ReadPort();
+  } catch (const std::exception& Failure) {
+    // The log has no line for it: the journal keeps why the read brought nothing.
+    Note(Tr("read failed: {1}", {Failure.what()}));
+    throw;
+  }
 }

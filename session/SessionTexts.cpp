@@ -24,6 +24,22 @@ std::string StepText(const TWaitReport& Report) {
   return {};
 }
 
+std::string CommandEndText(TCommandOutcome Outcome) {
+  switch (Outcome) {
+    case TCommandOutcome::Good: return Tr("done");
+    case TCommandOutcome::DeviceError: return Tr("the dispenser reported an error cause");
+    case TCommandOutcome::ShortReply: return Tr("the reply was too short for its figures");
+    case TCommandOutcome::CountRejected: return Tr("the note count was refused; nothing was sent");
+    case TCommandOutcome::NakToEverySend: return Tr("the dispenser answered NAK three times");
+    case TCommandOutcome::UnknownAnswer: return Tr("the dispenser did not answer the command with ACK or NAK");
+    case TCommandOutcome::NoReply: return Tr("no good reply after 3 attempts");
+    case TCommandOutcome::Failed: return Tr("the port failed");
+    case TCommandOutcome::DeviceGone: return Tr("the device is gone");
+    case TCommandOutcome::Stopped: return Tr("stopped before its reply came");
+  }
+  return {};
+}
+
 std::string OpenFailureText(unsigned PortNumber, TOpenFailure::TStep Step, const TPortDiagnosis& Diagnosis) {
   if (PortNumber == 0 || Step == TOpenFailure::TStep::NoPortNumber) return Tr("0 is no COM port number");
   if (!Diagnosis.Reason.empty()) return Diagnosis.Reason;

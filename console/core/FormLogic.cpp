@@ -8,10 +8,10 @@ TFormLogic::TFormLogic(TFormView& View) : FView(View) {}
 
 void TFormLogic::FormCreate(TDispenser& Driver, TJournal& Journal, TPortSession::TLineSink OnLine) {
   FDriver = &Driver;
-  FSession.emplace(Driver, Driver.FPortNumber, &Journal, TInitNotes::Outcome, std::move(OnLine));
-  FDriver->OnWait = [this](const TWaitReport& Report) {
+  FSession.emplace(Driver, Driver.FPortNumber, &Journal, std::move(OnLine));
+  FSession->SetWaitSink([this](const TWaitReport& Report) {
     UpdateStatus([&Report](TStatusLine& Status) { Status.CommandStep(Report); });
-  };
+  });
   UpdateStatus([](TStatusLine&) {});
 }
 
@@ -136,7 +136,7 @@ void TFormLogic::ButtonComPortClick() {
 
 void TFormLogic::ButtonReadPortClick() {
   RunCommand("ReadPort", [this] {
-    FDriver->ReadPort();
+    FSession->ReadPort();
     return TCommandOutcome::Good;
   });
 }

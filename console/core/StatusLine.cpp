@@ -59,18 +59,6 @@ void TStatusLine::CommandEnded(TCommandOutcome Outcome) {
 std::string JournalStoppedText(const std::string& Why) { return Tr("Journal stopped: {1}", {Why}); }
 
 std::string OutcomeText(const std::string& Command, TCommandOutcome Outcome) {
-  switch (Outcome) {
-    case TCommandOutcome::Good: return {};
-    case TCommandOutcome::DeviceError: return Tr("{1}: the dispenser reported an error; the log names it", {Command});
-    case TCommandOutcome::ShortReply: return Tr("{1}: the reply was too short to read; the log shows it", {Command});
-    case TCommandOutcome::CountRejected: return Tr("{1}: the note count was refused; nothing was sent", {Command});
-    case TCommandOutcome::NakToEverySend: return Tr("{1}: the dispenser answered NAK three times", {Command});
-    case TCommandOutcome::UnknownAnswer:
-      return Tr("{1}: the dispenser did not answer the command with ACK or NAK", {Command});
-    case TCommandOutcome::NoReply: return Tr("{1}: no good reply after 3 attempts", {Command});
-    case TCommandOutcome::Failed: return Tr("{1} failed; the log says why", {Command});
-    case TCommandOutcome::DeviceGone: return Tr("{1}: the device is gone", {Command});
-    case TCommandOutcome::Stopped: return Tr("{1}: stopped by the operator", {Command});
-  }
-  return {};
+  if (Outcome == TCommandOutcome::Good) return {};
+  return Command + ": " + CommandEndText(Outcome);
 }

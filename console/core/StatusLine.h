@@ -52,5 +52,5 @@ class TStatusLine {
 
 // The notice of a journal that stopped, Why being the journal's sentence.
 std::string JournalStoppedText(const std::string& Why);
-// How Command ended, one plain sentence with its caption; empty for Good.
+// How Command ended, with its caption (CommandEndText); empty for Good.
 std::string OutcomeText(const std::string& Command, TCommandOutcome Outcome);

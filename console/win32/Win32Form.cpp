@@ -11,7 +11,6 @@
 #include "ConsoleName.h"
 #include "JournalMenu.h"
 #include "KesmarVersion.h"
-#include "LogLine.h"
 #include "StatusLine.h"
 #include "StopQuestion.h"
 #include "Translate.h"
@@ -350,8 +349,7 @@ void TForm1::AskToAbandon() {
 
 void TForm1::FormCreate() {
   Dispenser = new TDispenser();
-  Logic.FormCreate(*Dispenser, *FJournal,
-                   [this](const TLogReport& Report) { ShowLogLine(LogLine(Report.Code, Report.Text)); });
+  Logic.FormCreate(*Dispenser, *FJournal, [this](const TLogReport& Report) { ShowLogLine(Report.Line); });
   SetTimer(FWindow, kDeviceWatchTimer, static_cast<UINT>(kDeviceWatchInterval.count()), nullptr);
 }
 

@@ -20,8 +20,12 @@ nlohmann::ordered_json JsonLineOf(const TLogReport& Report) {
 const std::vector<TResultField> kUpperFigures = {{"withdraw", 5}, {"dispensed", 4}, {"rejected", 1}};
 
 TEST(JsonLine, TakesTheFiguresOfTheResultNotOfItsText) {
-  const nlohmann::ordered_json Line =
-      JsonLineOf({2, 306, "Upper notes: five asked, four out, one back", {}, kUpperFigures});
+  const nlohmann::ordered_json Line = JsonLineOf({2,
+                                                  306,
+                                                  "Upper notes: five asked, four out, one back",
+                                                  {},
+                                                  kUpperFigures,
+                                                  "306 : Upper notes: five asked, four out, one back"});
   EXPECT_EQ(Line["line"], "306 : Upper notes: five asked, four out, one back");
   EXPECT_EQ(Line["fields"], (nlohmann::ordered_json{{"withdraw", 5}, {"dispensed", 4}, {"rejected", 1}}));
   EXPECT_EQ(Line["fields"].begin().key(), "withdraw") << "in the order the line shows them";

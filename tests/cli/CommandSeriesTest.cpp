@@ -75,8 +75,7 @@ class CommandSeriesOnVirtualLine : public testing::Test {
   TVirtualLine Line{&Device};
   TDispenser Driver{Line, Line};
   std::vector<TLogReport> Shown;
-  TPortSession Session{Driver, kPort, nullptr, TInitNotes::RouteFirst,
-                       [this](const TLogReport& Line) { Shown.push_back(Line); }};
+  TPortSession Session{Driver, kPort, nullptr, [this](const TLogReport& Line) { Shown.push_back(Line); }};
   TCommandSeries Series{Session};
   TPortTally Tally{kPort};
 };
@@ -110,7 +109,7 @@ TEST_P(LateAck, IsBackInStepByTheNextCommandAndTheCountsAreTheDevices) {
     EXPECT_EQ(Records[i].Outcome, i == Case.LateAckBefore ? TOutcome::NoReply : TOutcome::Good);
     // Each reply is the command's own: it asked for its notes and got them.
     if (i != Case.LateAckBefore) {
-      EXPECT_EQ(SumOf(Records[i].Fields, "dispensed"), Records[i].Word.NotesAsked());
+      EXPECT_EQ(SumOf(Records[i].Fields, TFigureRole::Dispensed), Records[i].Word.NotesAsked());
     }
   }
   // The late answer was drained before the next frame went out, and kept
@@ -127,9 +126,9 @@ TEST_P(LateAck, IsBackInStepByTheNextCommandAndTheCountsAreTheDevices) {
   EXPECT_EQ(Device.Replies, Host.Commands) << "each reply sent once: no exchange met another's answer";
   // What the host cannot have: the late command was carried out, but its
   // reply was never accepted, so its notes are only in the raw read.
-  EXPECT_EQ(Device.NotesDispensed, Host.Dispensed + SumOf(NeverTaken, "dispensed"));
-  EXPECT_EQ(Device.NotesRejected, Host.Rejected + SumOf(NeverTaken, "rejected"));
-  EXPECT_EQ(SumOf(NeverTaken, "dispensed"), Case.NotesAsked);
+  EXPECT_EQ(Device.NotesDispensed, Host.Dispensed + SumOf(NeverTaken, TFigureRole::Dispensed));
+  EXPECT_EQ(Device.NotesRejected, Host.Rejected + SumOf(NeverTaken, TFigureRole::Rejected));
+  EXPECT_EQ(SumOf(NeverTaken, TFigureRole::Dispensed), Case.NotesAsked);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandSeries, LateAck, testing::ValuesIn(kLateAcks),

@@ -111,8 +111,8 @@ TEST(CommandWordsHelp, ListsEveryCommandWithItsCountsAsTheManualDoes) {
 TEST(FiguresSum, AddsTheDispensedAndRejectedOfBothCassettes) {
   const std::vector<TResultField> Fields = {{"upper_withdraw", 2}, {"upper_dispensed", 1}, {"upper_rejected", 1},
                                             {"lower_withdraw", 3}, {"lower_dispensed", 3}, {"lower_rejected", 0}};
-  EXPECT_EQ(SumOf(Fields, "dispensed"), 4);
-  EXPECT_EQ(SumOf(Fields, "rejected"), 1);
+  EXPECT_EQ(SumOf(Fields, TFigureRole::Dispensed), 4);
+  EXPECT_EQ(SumOf(Fields, TFigureRole::Rejected), 1);
 }
 
 TEST(ExitStatusOrder, PortThenExchangeThenDeviceErrorThenGood) {

@@ -55,8 +55,8 @@ TEST_P(ReplyFigures, OutsideTwoDigitsAreCountedApartAndNeverAddedToTheNotes) {
     EXPECT_EQ(Summary.Dispensed, 4);
     EXPECT_EQ(Summary.Rejected, 1);
   } else {
-    EXPECT_EQ(Summary.Dispensed, 4 + SumOf(Record.Fields, "dispensed"));
-    EXPECT_EQ(Summary.Rejected, 1 + SumOf(Record.Fields, "rejected"));
+    EXPECT_EQ(Summary.Dispensed, 4 + SumOf(Record.Fields, TFigureRole::Dispensed));
+    EXPECT_EQ(Summary.Rejected, 1 + SumOf(Record.Fields, TFigureRole::Rejected));
   }
 }
 

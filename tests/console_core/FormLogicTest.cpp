@@ -81,6 +81,12 @@ class FormLogic : public testing::Test {
         return std::string(Write->Bytes.begin() + 3, Write->Bytes.end() - 2);
     return {};
   }
+  std::string JournalText() const {
+    std::ifstream File(Journal.Path());
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+  }
   std::string RaisedBy(void (TFormLogic::*Handler)()) {
     try {
       (Logic.*Handler)();
@@ -289,15 +295,7 @@ struct TGoneCase {
 
 const TGoneCase kGone[] = {{"DuringTheReplyWait", true}, {"BetweenCommandsSeenByTheWatch", false}};
 
-class DeviceGone : public FormLogic, public testing::WithParamInterface<TGoneCase> {
- protected:
-  std::string JournalText() const {
-    std::ifstream File(Journal.Path());
-    std::stringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-  }
-};
+class DeviceGone : public FormLogic, public testing::WithParamInterface<TGoneCase> {};
 
 TEST_P(DeviceGone, ClosesThePortAndGoesBackToTheStateBeforeInit) {
   using namespace std::chrono_literals;
@@ -327,6 +325,22 @@ TEST_P(DeviceGone, ClosesThePortAndGoesBackToTheStateBeforeInit) {
   const size_t Shown = View.Status.size();
   Logic.WatchDevice();
   EXPECT_EQ(View.Status.size(), Shown);
+}
+
+// The raw read on a device that has gone fails in the error box; the journal
+// keeps why, as the command line's does, before the port is closed.
+TEST_F(FormLogic, AReadPortThatFailsOnAGoneDeviceIsInTheJournal) {
+  Open();
+  Line.HangUpAt(Line.Elapsed());
+  const std::string Raised = RaisedBy(&TFormLogic::ButtonReadPortClick);
+  ASSERT_FALSE(Raised.empty()) << "the read on a port that hung up did not fail";
+  EXPECT_EQ(Logic.State(), TFormState::PortClosed);
+  const std::string Text = JournalText();
+  const size_t Failed = Text.find(" # read failed: " + Raised + "\n");
+  ASSERT_NE(Failed, std::string::npos) << Text;
+  EXPECT_NE(Text.find(" # COM3: the device is gone (the port hung up), the port is closed\n", Failed),
+            std::string::npos)
+      << Text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Port, DeviceGone, testing::ValuesIn(kGone),

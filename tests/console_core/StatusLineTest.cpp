@@ -171,7 +171,7 @@ const TStatusCase kStatus[] = {
        L.CommandStarted("Status");
        L.CommandEnded(TCommandOutcome::DeviceError);
      },
-     "No journal · Status: the dispenser reported an error; the log names it"},
+     "No journal · Status: the dispenser reported an error cause"},
     {"DeviceGoneAtTheEndSaysWhatToDoInsteadOfTheOutcome",
      [](TStatusLine& L) {
        OpenedOnPts3(L);
@@ -208,16 +208,16 @@ struct TOutcomeCase {
 
 const TOutcomeCase kOutcomes[] = {
     {"Good", TCommandOutcome::Good, "COM2 → /dev/pts/3"},
-    {"DeviceError", TCommandOutcome::DeviceError, "UpperDisp: the dispenser reported an error; the log names it"},
-    {"ShortReply", TCommandOutcome::ShortReply, "UpperDisp: the reply was too short to read; the log shows it"},
+    {"DeviceError", TCommandOutcome::DeviceError, "UpperDisp: the dispenser reported an error cause"},
+    {"ShortReply", TCommandOutcome::ShortReply, "UpperDisp: the reply was too short for its figures"},
     {"CountRejected", TCommandOutcome::CountRejected, "UpperDisp: the note count was refused; nothing was sent"},
     {"NakToEverySend", TCommandOutcome::NakToEverySend, "UpperDisp: the dispenser answered NAK three times"},
     {"UnknownAnswer", TCommandOutcome::UnknownAnswer,
      "UpperDisp: the dispenser did not answer the command with ACK or NAK"},
     {"NoReply", TCommandOutcome::NoReply, "UpperDisp: no good reply after 3 attempts"},
-    {"Failed", TCommandOutcome::Failed, "UpperDisp failed; the log says why"},
+    {"Failed", TCommandOutcome::Failed, "UpperDisp: the port failed"},
     {"DeviceGone", TCommandOutcome::DeviceGone, "UpperDisp: the device is gone"},
-    {"Stopped", TCommandOutcome::Stopped, "UpperDisp: stopped by the operator"},
+    {"Stopped", TCommandOutcome::Stopped, "UpperDisp: stopped before its reply came"},
 };
 
 class OutcomeText : public testing::TestWithParam<TOutcomeCase> {};

@@ -90,25 +90,33 @@ TEST_P(Decoded, GivesTheFiguresAsNumbersAndTheCauseRow) {
   EXPECT_EQ(result.CauseCharacter, row.Cause);
   EXPECT_EQ(result.Cause ? std::optional(result.Cause->Code) : std::nullopt, row.CauseCode);
   EXPECT_TRUE(result.Failure.empty());
-  // The same result is there while the result line passes, for a reader of
-  // the lines that wants the figures with it.
   EXPECT_EQ(bench.Dispenser.LastResult().Fields, row.Fields);
 }
 
 INSTANTIATE_TEST_SUITE_P(Result, Decoded, testing::ValuesIn(kDecoded), RowName);
 
-TEST(Result, FiguresAreThereWhenTheResultLineIsReported) {
+// A reader of the lines gets the figures handed over just before their
+// result line, without asking the driver while it reports.
+TEST(Result, FiguresAreHandedOverJustBeforeTheResultLine) {
   TResultBench bench;
   bench.Open();
   bench.Device.Script({AckAnd(ReplyFrame({'E', '0', '5', '0', '5', '0', 0x00, '0', '0'}))});
+  std::vector<int32_t> codes;
   std::vector<TResultField> seen;
-  bench.Dispenser.OnMessage = [&](int32_t Code, const std::string&) {
-    if (Code == CommandRow(TCommandId::DispenseUpper).ResultCode) seen = bench.Dispenser.LastResult().Fields;
+  std::optional<size_t> handedAfter;
+  bench.Dispenser.OnMessage = [&](int32_t Code, const std::string&) { codes.push_back(Code); };
+  bench.Dispenser.OnDecoded = [&](const TCommandResult& Result) {
+    seen = Result.Fields;
+    handedAfter = codes.size();
   };
 
   bench.Dispenser.DispenseUpper(5);
 
   EXPECT_EQ(seen, (std::vector<TResultField>{{"withdraw", 5}, {"dispensed", 5}, {"rejected", 0}}));
+  ASSERT_TRUE(handedAfter.has_value());
+  ASSERT_LT(*handedAfter, codes.size());
+  EXPECT_EQ(codes[*handedAfter], CommandRow(TCommandId::DispenseUpper).ResultCode)
+      << "the next line is the result line";
 }
 
 // How a status command ends when the device or the port lets it down.

@@ -59,7 +59,7 @@ TEST(OpenFailureKept, PortFreedRightAfterTheFailedOpenIsToldAsInUse) {
   TJournal Journal(ConfigHome.Root() + "/journal", "kesmar-console");
   // The holder lets go as soon as the driver has reported its failure: a
   // second open after that would find the port free.
-  TPortSession Session(kPort, &Journal, TInitNotes::Outcome, [&Holder](const TLogReport& Report) {
+  TPortSession Session(kPort, &Journal, [&Holder](const TLogReport& Report) {
     if (Report.Code == 100) Holder.reset();
   });
 

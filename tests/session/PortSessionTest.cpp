@@ -1,7 +1,8 @@
 // The port session on the virtual line: reports reach the journal before
-// anyone shows them, each front end's journal tells an "Init" as it always
-// did, with the one reason every front end gives when the port did not open,
-// and the watch tells how the open port's device went.
+// anyone shows them, with the line rendered and a result line's figures, an
+// "Init" is one note with the one reason every front end gives when the port
+// did not open, a failed raw read is noted, and the watch tells how the open
+// port's device went.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,24 +40,50 @@ class PortSession : public testing::Test {
 
 TEST_F(PortSession, AReportIsInTheJournalBeforeItIsShown) {
   std::vector<std::string> JournalWhenShown;
-  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, [&](const TLogReport& Report) {
+  TPortSession Session(Driver, kPort, &Journal, [&](const TLogReport& Report) {
     Shown.push_back(Report);
     JournalWhenShown.push_back(JournalEntries(Journal).back());
   });
   ASSERT_TRUE(Session.Open());
   ASSERT_TRUE(Driver.GetStatus());
   ASSERT_FALSE(Shown.empty());
+  size_t WithFigures = 0;
   for (size_t Index = 0; Index < Shown.size(); ++Index) {
     EXPECT_EQ(Shown[Index].Port, kPort);
-    EXPECT_EQ(JournalWhenShown[Index], LogLine(Shown[Index].Code, Shown[Index].Text));
+    EXPECT_EQ(Shown[Index].Line, LogLine(Shown[Index].Code, Shown[Index].Text));
+    EXPECT_EQ(JournalWhenShown[Index], Shown[Index].Line);
+    // The result line alone carries the figures, those the driver decoded.
+    if (Shown[Index].Code != CommandRow(TCommandId::Status).ResultCode) {
+      EXPECT_TRUE(Shown[Index].Fields.empty()) << Shown[Index].Line;
+      continue;
+    }
+    ++WithFigures;
+    EXPECT_EQ(Shown[Index].Fields, Driver.LastResult().Fields);
+    EXPECT_EQ(Shown[Index].Fields.size(), CommandRow(TCommandId::Status).Fields.size());
   }
+  EXPECT_EQ(WithFigures, 1u);
 }
 
-// One "Init" as each front end's journal tells it. The set-up failure is
-// the event that used to get a different text in each front end.
+// A raw read that fails on a device gone is in the journal, as the log has
+// no line for it, and raised on for the front end to show.
+TEST_F(PortSession, AFailedRawReadIsNotedAndRaisedOn) {
+  TPortSession Session(Driver, kPort, &Journal, {});
+  ASSERT_TRUE(Session.Open());
+  Line.HangUpAt(Line.Elapsed());
+  std::string Raised;
+  try {
+    Session.ReadPort();
+  } catch (const std::exception& Failure) {
+    Raised = Failure.what();
+  }
+  ASSERT_FALSE(Raised.empty()) << "the read on a port that hung up did not fail";
+  EXPECT_EQ(JournalEntries(Journal).back(), "# read failed: " + Raised);
+}
+
+// One "Init" as every front end's journal tells it, in one note after the
+// driver's lines of the open.
 struct TInitCase {
   const char* Name;
-  TInitNotes Notes;
   unsigned Port;
   bool SetUpFails;
   std::vector<std::string> Journal;  // {route} and {why} stand for the route and WhyNotOpened
@@ -71,26 +98,13 @@ const char* const kSetUpFailed =
 const char* const kLine100 = "100 : Не удалось установить параметры COM порта";
 
 const TInitCase kInits[] = {
-    {"WindowOpens", TInitNotes::Outcome, kPort, false, {"# Init COM3: {route}, opened"}, ""},
-    {"WindowSetUpFails",
-     TInitNotes::Outcome,
-     kPort,
-     true,
-     {kLine100, "# Init COM3: {route}, not opened: {why}"},
-     kSetUpFailed},
-    {"WindowPortZero",
-     TInitNotes::Outcome,
+    {"Opens", kPort, false, {"# Init COM3: {route}, opened"}, ""},
+    {"SetUpFails", kPort, true, {kLine100, "# Init COM3: {route}, not opened: {why}"}, kSetUpFailed},
+    {"PortZero",
      0,
      false,
      {"100 : Не задан номер COM порта", "# Init COM0: no port number given, nothing opened"},
      "0 is no COM port number"},
-    {"CommandLineOpens", TInitNotes::RouteFirst, kPort, false, {"# Init COM3: {route}"}, ""},
-    {"CommandLineSetUpFails",
-     TInitNotes::RouteFirst,
-     kPort,
-     true,
-     {"# Init COM3: {route}", kLine100, "# {why}"},
-     kSetUpFailed},
 };
 
 std::string Filled(std::string Text, const std::string& Mark, const std::string& By) {
@@ -106,7 +120,7 @@ TEST_P(InitNotes, SayWhereThePortLedAndWhyItDidNotOpen) {
   // The failure is judged from what the driver kept: the line refuses its
   // settings, the device behind the name is fine.
   if (Case.SetUpFails) Line.FailNext(TLineOperation::SetLineSettings);
-  TPortSession Session(Driver, 0, &Journal, Case.Notes, {});
+  TPortSession Session(Driver, 0, &Journal, {});
   EXPECT_EQ(Session.Open(Case.Port), Case.Why[0] == '\0');
   const std::string Why = Filled(Case.Why, "{device}", Pty.SlavePath());
   EXPECT_EQ(Session.WhyNotOpened(), Why);
@@ -121,21 +135,20 @@ INSTANTIATE_TEST_SUITE_P(Init, InitNotes, testing::ValuesIn(kInits),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PortSession, ReopenThatFailsLeavesNoTrace) {
-  TPortSession Session(Driver, kPort, &Journal, TInitNotes::RouteFirst,
-                       [this](const TLogReport& Report) { Shown.push_back(Report); });
+  TPortSession Session(Driver, kPort, &Journal, [this](const TLogReport& Report) { Shown.push_back(Report); });
   Line.FailNext(TLineOperation::Open);
   EXPECT_FALSE(Session.Reopen());
   EXPECT_TRUE(Shown.empty());
   EXPECT_TRUE(JournalEntries(Journal).empty());
-  // The device is back: the journal says where the port led.
+  // The device is back: the journal says it as an "Init" that opened.
   EXPECT_TRUE(Session.Reopen());
-  EXPECT_EQ(JournalEntries(Journal), std::vector<std::string>{"# Init COM3: " + Route()});
+  EXPECT_EQ(JournalEntries(Journal), std::vector<std::string>{"# Init COM3: " + Route() + ", opened"});
 }
 
 // The journal's file is the port's: a window that opens another port goes on
 // in a file of that port, which says where the run came from.
 TEST_F(PortSession, AnotherPortGoesOnInItsOwnJournalFile) {
-  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, {});
+  TPortSession Session(Driver, kPort, &Journal, {});
   EXPECT_TRUE(Journal.Path().empty());
   ASSERT_TRUE(Session.Open());
   const std::string First = Journal.Path().filename().string();
@@ -170,7 +183,7 @@ class WatchedDevice : public PortSession, public testing::WithParamInterface<TGo
 
 TEST_P(WatchedDevice, GoneIsToldClosedAndNoted) {
   using namespace std::chrono_literals;
-  TPortSession Session(Driver, kPort, &Journal, TInitNotes::Outcome, {});
+  TPortSession Session(Driver, kPort, &Journal, {});
   ASSERT_TRUE(Session.Open());
   EXPECT_EQ(Session.WhyGone(true), "") << "a device that is there is left alone";
   if (GetParam().HangUp) {

@@ -80,7 +80,7 @@ const TRussianCase kRussian[] = {
      [](TWorld& World) {
        World.ConfigHome.MapPort(7, "/dev/kesmar-no-such-device");
        World.Line.FailNext(TLineOperation::Open);
-       TPortSession Session(World.Driver, 7, nullptr, TInitNotes::Outcome, {});
+       TPortSession Session(World.Driver, 7, nullptr, {});
        EXPECT_FALSE(Session.Open());
        return Session.WhyNotOpened();
      },
@@ -88,14 +88,14 @@ const TRussianCase kRussian[] = {
      "/dev/kesmar-no-such-device) не существует; подключите устройство или направьте ссылку на нужное устройство"},
     {"NoteOfAnInit",
      [](TWorld& World) {
-       TPortSession Session(World.Driver, kPort, &World.Journal, TInitNotes::Outcome, {});
+       TPortSession Session(World.Driver, kPort, &World.Journal, {});
        EXPECT_TRUE(Session.Open());
        return JournalEntries(World.Journal).back();
      },
      "# Init COM3: {1}/tovrin-kesmar/ports/com3 -> {2}, открыт"},
     {"NoteOfAPortThatHungUp",
      [](TWorld& World) {
-       TPortSession Session(World.Driver, kPort, &World.Journal, TInitNotes::Outcome, {});
+       TPortSession Session(World.Driver, kPort, &World.Journal, {});
        EXPECT_TRUE(Session.Open());
        World.Line.HangUpAt(World.Line.Elapsed());
        Session.CloseGone(Session.WhyGone(true));
@@ -143,7 +143,7 @@ TTrace Work(TLanguage Language) {
   const TLanguageInUse InUse(Language);
   TWorld World;
   TTrace Trace;
-  TPortSession Session(World.Driver, kPort, &World.Journal, TInitNotes::Outcome, [&Trace](const TLogReport& Report) {
+  TPortSession Session(World.Driver, kPort, &World.Journal, [&Trace](const TLogReport& Report) {
     Trace.Shown.push_back(LogLine(Report.Code, Report.Text));
   });
   World.Line.FailNext(TLineOperation::SetLineSettings);
