@@ -2,16 +2,17 @@
 // The exit statuses a script can branch on; --help and the manual list them.
 #include <string>
 
+#include "CommandLine.h"
 #include "CommandRecord.h"
 
 namespace ExitStatus {
-constexpr int kGood = 0;            // every exchange succeeded, no error cause
-constexpr int kDeviceError = 1;     // the device reported an error cause (111 to 136)
-constexpr int kUsage = 2;           // the command line is wrong
-constexpr int kExchangeFailed = 3;  // no reply accepted, a reply too short, or the port failed
-constexpr int kPortNotOpened = 4;   // a port could not be opened
-constexpr int kJournalStopped = 5;  // a burn-in's journal stopped: its summary is whole, the journal is not
-constexpr int kInterrupted = 130;   // stopped by Ctrl+C
+constexpr int kGood = 0;              // every exchange succeeded, no error cause
+constexpr int kDeviceError = 1;       // the device reported an error cause (111 to 136)
+constexpr int kUsage = kUsageStatus;  // the command line is wrong
+constexpr int kExchangeFailed = 3;    // no reply accepted, a reply too short, or the port failed
+constexpr int kPortNotOpened = 4;     // a port could not be opened
+constexpr int kJournalStopped = 5;    // a burn-in's journal stopped: its summary is whole, the journal is not
+constexpr int kInterrupted = 130;     // stopped by Ctrl+C
 }  // namespace ExitStatus
 
 int ExitStatusOf(TOutcome Outcome);

@@ -2,11 +2,13 @@
 // devices no entry reaches, with the line that would map one.
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <set>
 
 #include "ComPortMap.h"
 #include "ComPortName.h"
+#include "DecimalNumber.h"
 #include "ExitStatus.h"
 #include "PortDiagnosis.h"
 #include "PortsListing.h"
@@ -49,9 +51,15 @@ std::string Advice(const TSerialDeviceName& Device, const std::vector<unsigned>&
                    const std::string& Directory) {
   if (Device.Device.starts_with("/dev/ttyS") && Device.ById.empty()) {
     const std::string Number = Device.Device.substr(9);
-    if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit) &&
-        std::find(Mapped.begin(), Mapped.end(), std::stoul(Number) + 1) == Mapped.end())
-      return Tr("is COM{1} without a map entry", {std::to_string(std::stoul(Number) + 1)});
+    if (!Number.empty() && std::all_of(Number.begin(), Number.end(), ::isdigit)) {
+      try {
+        const auto Port = static_cast<unsigned>(DecimalNumber(Number, 0, std::numeric_limits<unsigned>::max() - 1) + 1);
+        if (std::find(Mapped.begin(), Mapped.end(), Port) == Mapped.end())
+          return Tr("is COM{1} without a map entry", {std::to_string(Port)});
+      } catch (const TBadNumber&) {
+        // beyond any COM number: no number to give it
+      }
+    }
   }
   if (Free == 0 || Directory.empty()) return "";
   const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;

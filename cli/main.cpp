@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "BurnIn.h"
+#include "CommandLine.h"
 #include "CommandWords.h"
 #include "ExitStatus.h"
 #include "HelpLabels.h"
@@ -17,17 +18,8 @@
 #include "UsageError.h"
 #include "ValueOptions.h"
 
-namespace {
-
-int UsageError(const std::string& Message) {
-  std::cerr << Tr("{1}: {2} (see --help)", {kProgramName, Message}) << std::endl;
-  return ExitStatus::kUsage;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  UseLanguage(UserLanguage());
+  UseUserLanguage();
   PrepareTerminal();
   CLI::App App{Tr("Runs Tovrin Kesmar dispenser commands on a serial port, as the console's buttons do."),
                kProgramName};
@@ -43,7 +35,7 @@ int main(int argc, char** argv) {
                 TrLater("the number of the COM port the dispenser is on"));
   App.add_flag("--keep-going", Commands.KeepGoing, Tr("run the remaining commands after one that failed"));
   App.add_flag("--json", Commands.Json, Tr("JSON Lines: one object per log line and one per command"));
-  App.add_option("commands", Words, Tr("the commands, in order (below)"));
+  App.add_option("commands", Words, Tr("the commands, in order (below)"))->type_name(Tr("COMMAND"));
 
   TBurnInPlan BurnIn;
   std::string BurnInPorts, Sequence, Duration;
@@ -54,12 +46,12 @@ int main(int argc, char** argv) {
       Tr("Run a sequence over and over on several ports at once, each port on its own thread, then summarise."));
   TranslateHelpLabels(*BurnInCommand);
   Values
-      .Text(*BurnInCommand, "--com", BurnInPorts, Tr("the COM ports, e.g. 2,3,5-8"), "LIST",
+      .Text(*BurnInCommand, "--com", BurnInPorts, Tr("the COM ports, e.g. 2,3,5-8"), Tr("LIST"),
             TrLater("the COM ports, e.g. 2,3,5-8"))
       ->required();
   Values
       .Text(*BurnInCommand, "--sequence", Sequence,
-            Tr("the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\""), "TEXT",
+            Tr("the commands of one cycle, e.g. \"status, test-upper, dispense-both 1 1\""), Tr("SEQUENCE"),
             TrLater("the commands of one cycle"))
       ->required();
   CLI::Option* CyclesOption =
@@ -67,20 +59,20 @@ int main(int argc, char** argv) {
                     1000000000, TrLater("the number of cycles"));
   CLI::Option* DurationOption = Values
                                     .Text(*BurnInCommand, "--duration", Duration,
-                                          Tr("or run it for this long: 90s, 45m, 2h, 1h30m (up to a year)"), "TIME",
+                                          Tr("or run it for this long: 90s, 45m, 2h, 1h30m (up to a year)"), Tr("TIME"),
                                           TrLater("a time such as 90s, 45m, 2h or 1h30m"))
                                     ->excludes(CyclesOption);
   Values
       .Number(*BurnInCommand, "--pause", PauseMs,
               Tr("wait MS milliseconds between two commands on a port (0-3600000, default 0)"), 0, 3600000,
               TrLater("the milliseconds to wait between two commands"))
-      ->type_name("MS");
+      ->type_name(Tr("MS"));
   Values
       .Number(
           *BurnInCommand, "--progress-every", ProgressSeconds,
           Tr("when standard error is not a terminal, a progress line per port every S seconds (1-86400, default 10)"),
           1, 86400, TrLater("the seconds between two progress lines"))
-      ->type_name("S");
+      ->type_name(Tr("S"));
   BurnInCommand->add_flag("--json", BurnIn.Json, Tr("the summary as one JSON object"));
   BurnInCommand->footer(
       Tr("With neither --cycles nor --duration it runs until Ctrl+C. Ctrl+C ends every port at once,\n"
@@ -97,8 +89,7 @@ int main(int argc, char** argv) {
                 Tr("open port N (1-255) as the driver would and say why it cannot"), 1, 255,
                 TrLater("the number of the COM port to check"));
 
-  try {
-    App.parse(argc, argv);
+  const auto Check = [&] {
     if (PortsCommand->parsed()) {
     } else if (BurnInCommand->parsed()) {
       BurnIn.Ports = ParsePortList(BurnInPorts);
@@ -114,13 +105,9 @@ int main(int argc, char** argv) {
       Commands.Commands = ParseCommandWords(Words, {BurnInCommand->get_name(), PortsCommand->get_name()});
       if (Commands.Port == 0) throw TUsageError(Tr("--com N is needed: the port the dispenser is on"));
     }
-  } catch (const CLI::Success& Done) {
-    return App.exit(Done);
-  } catch (const CLI::ParseError& Mistake) {
-    return UsageError(Values.Reason(Mistake));
-  } catch (const TUsageError& Mistake) {
-    return UsageError(Mistake.what());
-  }
+  };
+  if (const std::optional<int> Status = ReadCommandLine(App, Values, argc, argv, Check, std::cout, std::cerr))
+    return *Status;
   InstallInterruptHandler(Tr("{1}: interrupted again, ending at once\n", {kProgramName}));
   // The program's --json, written before the subcommand, asks the same.
   if (PortsCommand->parsed())

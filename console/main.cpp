@@ -52,7 +52,7 @@ void StartMessage(QtMsgType Type, const QMessageLogContext& Context, const QStri
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  UseLanguage(UserLanguage());
+  UseUserLanguage();
   if (const auto Answer = OptionAnswer(std::vector<std::string>(argv + 1, argv + argc), kQtWindowHelp)) {
     std::fputs(Answer->c_str(), stdout);
     return 0;

@@ -26,6 +26,13 @@ TLanguage LanguageOfLocale(const TLocaleVariables& Locale);
 // on Windows.
 TLanguage UserLanguage();
 
+// What a program calls first: Tr speaks the user's language, and where that
+// is Russian on Linux, so do the system's own messages inside its sentences
+// (strerror's "Файл существует"), in the locale's codeset. Only the
+// messages' and the characters' locale follow the user's: numbers, times and
+// the rest stay as the C locale writes them.
+void UseUserLanguage();
+
 // The language Tr translates into; English until a program chooses.
 TLanguage LanguageInUse();
 void UseLanguage(TLanguage Language);

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cstdlib>
 
 #include "Language.h"
@@ -7,4 +8,14 @@ TLanguage UserLanguage() {
                            .LcCtype = std::getenv("LC_CTYPE"),
                            .LcMessages = std::getenv("LC_MESSAGES"),
                            .Lang = std::getenv("LANG")});
+}
+
+void UseUserLanguage() {
+  const TLanguage Language = UserLanguage();
+  UseLanguage(Language);
+  // English sentences keep the system's messages English too.
+  if (Language == TLanguage::Russian) {
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
+  }
 }

@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "ComPortMap.h"
+#include "CommandLine.h"
 #include "ControlsEscaped.h"
-#include "KesmarVersion.h"
 #include "Language.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
@@ -49,18 +49,12 @@ sigset_t BlockStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseLanguage(UserLanguage());
-  std::string Error;
-  const std::optional<TSimOptions> Options = ParseSimOptions({argv + 1, argv + argc}, Error);
-  if (!Options) return Fail(Tr("{1} (see --help)", {Error}));
-  if (Options->Help) {
-    std::cout << SimUsage();
-    return 0;
-  }
-  if (Options->Version) {
-    std::cout << "kesmar-sim " KESMAR_VERSION "\n";
-    return 0;
-  }
+  UseUserLanguage();
+  TSimCommandLine CommandLine;
+  if (const std::optional<int> Status =
+          ReadCommandLine(CommandLine.App(), CommandLine.Values(), argc, argv, {}, std::cout, std::cerr))
+    return *Status;
+  const TSimOptions* const Options = &CommandLine.Options();
   const std::string MapDirectory = ComPortMapDirectory();
   if (MapDirectory.empty()) return Fail(Tr("neither XDG_CONFIG_HOME nor HOME is set: there is no port map"));
 

@@ -1,25 +1,41 @@
 #pragma once
-// The command line of kesmar-sim.
-#include <optional>
-#include <string>
+// The command line of kesmar-sim, read by CLI11 as kesmar-cli's is: each
+// option with its help text, taken into the options the simulator runs
+// with as it is read.
+#include <CLI/CLI.hpp>
 #include <vector>
 
 #include "Faults.h"
+#include "ValueOptions.h"
 #include "VirtualDispenser.h"
 
 struct TSimOptions {
   unsigned Com = 2;
   TVirtualDispenserConfig Device;
-  std::vector<TFault> Faults;
+  std::vector<TFault> Faults;  // in the order given
   bool Trace = false;
   bool Stats = false;  // print what the device did when it stops
-  bool Help = false;
-  bool Version = false;
 };
 
-// Parses the arguments after the program name; on a mistake, Error says
-// which argument and why.
-std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string>& Arguments, std::string& Error);
+class TSimCommandLine {
+ public:
+  // Every option, described in the language in use.
+  TSimCommandLine();
+  TSimCommandLine(const TSimCommandLine&) = delete;
+  TSimCommandLine& operator=(const TSimCommandLine&) = delete;
 
-// The --help text, in the language in use.
-std::string SimUsage();
+  CLI::App& App() { return FApp; }
+  const TValueOptions& Values() const { return FValues; }
+  // What the options read so far say.
+  const TSimOptions& Options() const { return FOptions; }
+
+ private:
+  void AddPortAndLine();
+  void AddCassettes();
+  void AddFaults();
+  void AddOutput();
+
+  CLI::App FApp;
+  TValueOptions FValues;
+  TSimOptions FOptions;
+};

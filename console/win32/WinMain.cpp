@@ -10,7 +10,7 @@
 #include "Win32OptionAnswer.h"
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show) {
-  UseLanguage(UserLanguage());
+  UseUserLanguage();
   if (const auto Answer = OptionAnswer(ProgramArguments(), kWin32WindowHelp)) {
     SayAnswer(*Answer);
     return 0;

@@ -4,11 +4,21 @@
 // outcome names, JSON, log lines, exit statuses) stays the same.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "CliFixture.h"
+#include "ComPortMap.h"
 
 using namespace std::chrono_literals;
 
@@ -91,7 +101,7 @@ const TLanguageCase kLanguageCases[] = {
      false,
      "Options:\n  -h,--help                   Print this help message and exit",
      "Параметры:\n  -h,--help                   Показать эту справку и выйти",
-     {"--progress-every S", "--duration TIME"}},
+     {"--progress-every", "--duration"}},
     {"CliUnknownCommand",
      TProgram::Cli,
      {"stauts"},
@@ -115,11 +125,11 @@ const TLanguageCase kLanguageCases[] = {
      false,
      "A virtual Tovrin Kesmar dispenser on a pseudo-terminal",
      "Виртуальный диспенсер Tovrin Kesmar на псевдотерминале",
-     {"--odd-answer K[:HEX]", "--reject-rate R"}},
+     {"--odd-answer", "--reject-rate", "kesmar-sim"}},
     {"SimUnknownOption",
      TProgram::Sim,
      {"--bogus"},
-     1,
+     2,
      true,
      "kesmar-sim: --bogus: unknown option (see --help)",
      "kesmar-sim: --bogus: неизвестный параметр (см. --help)",
@@ -156,6 +166,128 @@ TEST_P(ProgramLanguage, FollowsTheLocale) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ProgramLanguage, testing::ValuesIn(kLanguageCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+std::string FileText(const std::string& Path) {
+  std::ifstream File(Path);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+// The words CLI11 writes into a help of its own accord: the labels its
+// formatter asks for by name (headings, "REQUIRED", "Excludes", ...) and
+// the value names it gives by type ("TEXT", "UINT", ...), as its headers
+// say them.
+std::set<std::string> CliElevenWords() {
+  std::set<std::string> Words;
+  const std::string Formatter = FileText(KESMAR_CLI11_HEADERS "/CLI/Formatter.hpp");
+  const std::string Types = FileText(KESMAR_CLI11_HEADERS "/CLI/TypeTools.hpp");
+  const std::regex Label(R"(get_label\(([^;]*))"), Literal(R"re("([A-Za-z]+)")re"),
+      TypeName(R"re(return "([A-Z]+)";)re");
+  for (std::sregex_iterator Call(Formatter.begin(), Formatter.end(), Label), End; Call != End; ++Call) {
+    const std::string Arguments = (*Call)[1];
+    for (std::sregex_iterator Word(Arguments.begin(), Arguments.end(), Literal); Word != End; ++Word)
+      Words.insert((*Word)[1]);
+  }
+  for (std::sregex_iterator Name(Types.begin(), Types.end(), TypeName), End; Name != End; ++Name)
+    Words.insert((*Name)[1]);
+  return Words;
+}
+
+// What stands between an option's name and its description in a help:
+// its value name and CLI11's notes ("N", "LIST REQUIRED", "TIME Excludes:
+// --cycles"), as words of Latin letters, option names left out.
+std::set<std::string> ValueWords(const std::string& Help) {
+  std::set<std::string> Words;
+  const std::regex OptionLine(R"(^  (?:-\w,)?--?[-\w]+ (\S.*?)(?:  |$))");
+  std::istringstream Lines(Help);
+  for (std::string Line; std::getline(Lines, Line);) {
+    std::smatch Match;
+    if (!std::regex_search(Line, Match, OptionLine)) continue;
+    std::istringstream Tokens(Match[1]);
+    for (std::string Token; Tokens >> Token;) {
+      if (Token.starts_with("-")) continue;
+      const std::regex Letters("[A-Za-z]+");
+      for (std::sregex_iterator Word(Token.begin(), Token.end(), Letters), End; Word != End; ++Word)
+        Words.insert(Word->str());
+    }
+  }
+  return Words;
+}
+
+bool HasWord(const std::string& Text, const std::string& Word) {
+  const auto IsLetter = [](char Character) { return std::isalpha(static_cast<unsigned char>(Character)) != 0; };
+  for (size_t At = Text.find(Word); At != std::string::npos; At = Text.find(Word, At + 1))
+    if ((At == 0 || !IsLetter(Text[At - 1])) && (At + Word.size() == Text.size() || !IsLetter(Text[At + Word.size()])))
+      return true;
+  return false;
+}
+
+struct THelpCase {
+  const char* Name;
+  TProgram Program;
+  std::vector<std::string> Arguments;
+};
+
+void PrintTo(const THelpCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const THelpCase kHelpCases[] = {
+    {"Cli", TProgram::Cli, {"--help"}},
+    {"CliBurnIn", TProgram::Cli, {"burn-in", "--help"}},
+    {"CliPorts", TProgram::Cli, {"ports", "--help"}},
+    {"Sim", TProgram::Sim, {"--help"}},
+};
+
+class RussianHelp : public testing::TestWithParam<THelpCase> {};
+
+// The value names and notes of the English help, and every word CLI11 adds
+// by itself, have their Russian in the Russian help.
+TEST_P(RussianHelp, HasNoEnglishValueNameOrNote) {
+  TCliRun English, Russian;
+  {
+    const TLocale Locale = TLocale::English();
+    English = RunToEnd(GetParam().Program, GetParam().Arguments);
+  }
+  {
+    const TLocale Locale = TLocale::Russian();
+    Russian = RunToEnd(GetParam().Program, GetParam().Arguments);
+  }
+  ASSERT_EQ(English.Status, 0) << English.Err;
+  ASSERT_EQ(Russian.Status, 0) << Russian.Err;
+  const std::set<std::string> CliEleven = CliElevenWords();
+  ASSERT_TRUE(CliEleven.contains("REQUIRED") && CliEleven.contains("TEXT")) << "CLI11's headers were not read";
+  for (const std::string& Word : CliEleven) EXPECT_FALSE(HasWord(Russian.Out, Word)) << Word << " in\n" << Russian.Out;
+  // The commands' own list below the options keeps its "dispense-both U L".
+  const std::set<std::string> EnglishNames = ValueWords(English.Out);
+  ASSERT_FALSE(EnglishNames.empty()) << "no value name read from:\n" << English.Out;
+  for (const std::string& Word : ValueWords(Russian.Out))
+    EXPECT_FALSE(EnglishNames.contains(Word) || CliEleven.contains(Word)) << Word << " in\n" << Russian.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RussianHelp, testing::ValuesIn(kHelpCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A start that fails on a system error says the system's message in the
+// sentence's language. Where the system has no Russian locale or no Russian
+// messages, there is nothing to show.
+TEST(RussianSystemMessages, StandInTheSimulatorsRussianSentence) {
+  const locale_t Russian = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ru_RU.UTF-8", nullptr);
+  if (Russian == nullptr) GTEST_SKIP() << "the system has no ru_RU.UTF-8 locale";
+  const std::string Said = ::strerror_l(ENOTDIR, Russian);
+  ::freelocale(Russian);
+  const std::string English = std::strerror(ENOTDIR);
+  if (Said == English) GTEST_SKIP() << "the system has no Russian messages";
+  TTemporaryConfigHome Home;
+  // A file where the port map's folder would be made.
+  const std::filesystem::path Folder = ComPortMapDirectory();
+  std::filesystem::create_directories(Folder.parent_path().parent_path());
+  std::ofstream(Folder.parent_path()) << "not a folder\n";
+  const TLocale Locale = TLocale::Russian();
+  const TCliRun Run = RunToEnd(TProgram::Sim, {"--com", "73"});
+  EXPECT_EQ(Run.Status, 1) << Run.Err;
+  EXPECT_NE(Run.Err.find(": " + Said), std::string::npos) << Run.Err;
+  EXPECT_EQ(Run.Err.find(English), std::string::npos) << Run.Err;
+}
 
 // The JSON objects of a run, without what differs from run to run.
 std::vector<nlohmann::json> JsonObjects(const TCliRun& Run) {

@@ -1,15 +1,26 @@
 // The command line of kesmar-sim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SimOptions.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
+// The options the arguments after the program's name give, or none and
+// the usage message's reason in Error.
 std::optional<TSimOptions> Parse(std::vector<std::string> Arguments, std::string* Error = nullptr) {
-  std::string Ignored;
-  return ParseSimOptions(Arguments, Error ? *Error : Ignored);
+  TSimCommandLine CommandLine;
+  std::reverse(Arguments.begin(), Arguments.end());  // as CLI11 takes a vector
+  try {
+    CommandLine.App().parse(Arguments);
+  } catch (const CLI::ParseError& Mistake) {
+    if (Error) *Error = CommandLine.Values().Reason(CommandLine.App(), Mistake);
+    return std::nullopt;
+  }
+  return CommandLine.Options();
 }
 
 TEST(SimOptions, DefaultsArePortTwoPacedAtNineThousandSixHundred) {
@@ -101,6 +112,8 @@ const TBlankCase kBlanks[] = {
     {"Fraction", {"--reject-rate", " 0.5 "}, RejectRate, 0.5},
     {"FaultCount", {"--nak", "2 "}, FirstFaultTimes, 2},
     {"HexField", {"--odd-answer", "1: 7F "}, FirstFaultByte, 0x7F},
+    {"HexFieldWithItsPrefix", {"--odd-answer", "1:0x7f"}, FirstFaultByte, 0x7F},
+    {"GivenTwiceTheLastCounts", {"--com", "3", "--com=4"}, Com, 4},
     {"SplitFieldAtTheLongestReplysLastByte", {"--split", " 1 :20"}, FirstFaultSplitAt, 20},
     // Decimal, whatever zeros lead: 062 is sixty-two, never octal fifty.
     {"LeadingZeroIsNotOctal", {"--com", "062"}, Com, 62},
@@ -128,8 +141,11 @@ TEST_P(SimOptionsMistake, RefusedWithTheArgumentNamed) {
 }
 
 const TMistake kMistakes[] = {
-    {"UnknownOption", {"--colour"}, "--colour"},
-    {"MissingValue", {"--com"}, "--com"},
+    {"UnknownOption", {"--colour"}, "--colour: unknown option"},
+    {"MistypedOption", {"--uper", "3"}, "--uper: unknown option; did you mean --upper?"},
+    {"MistypedOptionWithItsValue", {"--garbge=1:2"}, "--garbge: unknown option; did you mean --garbage?"},
+    {"NotAnOption", {"7"}, "7: unknown option"},
+    {"MissingValue", {"--com"}, "--com needs the number of the COM port to publish"},
     {"PortZero", {"--com", "0"}, "--com"},
     {"PortTooHigh", {"--com", "256"}, "--com"},
     {"NotANumber", {"--upper", "ten"}, "--upper"},
@@ -138,7 +154,10 @@ const TMistake kMistakes[] = {
     {"TooManyFields", {"--trailing", "1:2:3"}, "--trailing"},
     {"OddAnswerThatIsAck", {"--odd-answer", "1:06"}, "--odd-answer"},
     {"OddAnswerThatIsNak", {"--odd-answer", "1:15"}, "--odd-answer"},
-    {"FlagWithValue", {"--trace=yes"}, "--trace"},
+    {"OddAnswerBeyondAByte", {"--odd-answer", "1:100"}, "--odd-answer: '100' is not a byte in hexadecimal, 0 to FF"},
+    {"OddAnswerNegative", {"--odd-answer", "1:-1"}, "--odd-answer: '-1' is not a byte in hexadecimal, 0 to FF"},
+    {"FlagWithValue", {"--trace=yes"}, "--trace takes no value"},
+    {"FlagWithATrueValue", {"--stats=1"}, "--stats takes no value"},
     {"OnlyBlanks", {"--com", "  "}, "--com"},
     {"BlankInside", {"--upper", "1 2"}, "--upper"},
     {"SplitBeyondEveryReply", {"--split", "1:21"}, "--split"},

@@ -1,4 +1,5 @@
-// The one rule for numbers on our command lines: decimal, whole, in range.
+// The one rule for numbers on our command lines: decimal, whole, in range;
+// and the one byte written in hexadecimal, with the same blanks and sign.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -87,5 +88,58 @@ TEST_P(DecimalNumberOf, IsTakenInDecimalOrRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, DecimalNumberOf, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<TNumberCase>& Info) { return Info.param.Name; });
+
+struct TByteCase {
+  const char* Name;
+  const char* Text;
+  std::optional<uint8_t> Byte;  // none: refused
+};
+
+void PrintTo(const TByteCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TByteCase kBytes[] = {
+    {"Plain", "1B", 0x1B},
+    {"LowerCase", "7f", 0x7F},
+    {"OneDigit", "7", 0x07},
+    {"Largest", "FF", 0xFF},
+    {"LeadingZeros", "000FF", 0xFF},
+    {"WithItsPrefix", "0x7F", 0x7F},
+    {"WithAnUpperCasePrefix", "0X1b", 0x1B},
+    {"BlanksAround", "\t 1B \r\n", 0x1B},
+    {"PlusSign", "+7F", 0x7F},
+    {"MinusZero", "-0", 0x00},
+    {"Negative", "-1", std::nullopt},
+    {"BeyondAByte", "100", std::nullopt},
+    {"FarBeyondAnyNumber", "FFFFFFFFFFFFFFFFFFFFFFFF", std::nullopt},
+    {"PrefixAlone", "0x", std::nullopt},
+    {"TwoPrefixes", "0x0x7F", std::nullopt},
+    {"NotAHexadecimalDigit", "1G", std::nullopt},
+    {"BlankInside", "1 B", std::nullopt},
+    {"BlankAfterTheSign", "+ 7F", std::nullopt},
+    {"SignAfterThePrefix", "0x-7F", std::nullopt},
+    {"TwoSigns", "+-7F", std::nullopt},
+    {"Empty", "", std::nullopt},
+    {"OnlyBlanks", "  ", std::nullopt},
+};
+
+class HexadecimalByteOf : public testing::TestWithParam<TByteCase> {};
+
+TEST_P(HexadecimalByteOf, IsTakenOrRefusedWithTheReason) {
+  const TByteCase& Case = GetParam();
+  std::optional<uint8_t> Byte;
+  std::string Reason;
+  try {
+    Byte = HexadecimalByte(Case.Text);
+  } catch (const TBadNumber& Bad) {
+    Reason = Bad.what();
+  }
+  EXPECT_EQ(Byte, Case.Byte) << Reason;
+  if (!Case.Byte) {
+    EXPECT_EQ(Reason, std::string("'") + Case.Text + "' is not a byte in hexadecimal, 0 to FF");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, HexadecimalByteOf, testing::ValuesIn(kBytes),
+                         [](const testing::TestParamInfo<TByteCase>& Info) { return Info.param.Name; });
 
 }  // namespace

@@ -11,6 +11,8 @@ void TranslateHelpLabels(CLI::App& App) {
   Formatter->label("Positionals", Tr("Positionals"));
   Formatter->label("REQUIRED", Tr("REQUIRED"));
   Formatter->label("Excludes", Tr("Excludes"));
+  Formatter->label("Needs", Tr("Needs"));
+  Formatter->label("Env", Tr("Env"));
   App.option_defaults()->group(Tr("Options"));
   App.group(Tr("Subcommands"));
   // Made again, so that it stands under the heading just set.

@@ -3,7 +3,8 @@
 // kesmar-sim read each one through here, and the console's fields by the
 // same rule without the blanks, so that "062" is sixty-two everywhere and
 // never fifty (octal), and "0x3c" is refused rather than read as sixty
-// (hexadecimal).
+// (hexadecimal). The one number written in hexadecimal, a byte of the wire,
+// is read here too, by the same rule for blanks and sign.
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -23,3 +24,9 @@ std::string_view WithoutBlanks(std::string_view Text);
 // not a whole decimal number"; a number outside Low to High, however many
 // digits it has, throws "'<text>' is not from <Low> to <High>".
 int64_t DecimalNumber(std::string_view Text, int64_t Low, int64_t High);
+
+// A byte in hexadecimal digits (either case), optionally after 0x, with a
+// sign and blanks as DecimalNumber takes them: "1B", " 0x7f ", "+FF", "-0".
+// Anything else, or a value outside 0 to FF, throws TBadNumber "'<text>' is
+// not a byte in hexadecimal, 0 to FF".
+uint8_t HexadecimalByte(std::string_view Text);
