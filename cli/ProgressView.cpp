@@ -17,7 +17,6 @@ constexpr char kPlain[] = "\033[0m";
 
 std::string TimeLeft(const TPortProgress& Port, const TBurnInPlan& Plan, seconds Elapsed) {
   if (Plan.Duration) return ClockText(*Plan.Duration - Elapsed);
-  if (!Plan.Cycles) return Tr("until Ctrl+C");
   if (Port.CyclesDone == 0) return "?";
   const double PerCycle = static_cast<double>(Elapsed.count()) / static_cast<double>(Port.CyclesDone);
   return ClockText(seconds(std::llround(PerCycle * static_cast<double>(*Plan.Cycles - Port.CyclesDone))));
@@ -56,8 +55,10 @@ std::string ProgressLine(const TPortProgress& Port, const TBurnInPlan& Plan, sec
   if (Port.State == TPortProgress::TState::Stopping) return Line + "  " + Tr("stopping");
   if (Port.State == TPortProgress::TState::Gone)
     return Line + "  " + (Colour ? kRed : "") + Tr("device gone since {1}", {Port.Step}) + (Colour ? kPlain : "");
-  return Line + "  " +
-         Tr("left {1}  now {2}", {TimeLeft(Port, Plan, Elapsed), Port.Step.empty() ? Tr("opening") : Port.Step});
+  const std::string Now = Port.Step.empty() ? Tr("opening") : Port.Step;
+  // A run without a limit has no time left to tell, only its way out.
+  if (!Plan.Duration && !Plan.Cycles) return Line + "  " + Tr("runs until Ctrl+C  now {1}", {Now});
+  return Line + "  " + Tr("left {1}  now {2}", {TimeLeft(Port, Plan, Elapsed), Now});
 }
 
 TProgressView::TProgressView(std::ostream& Err, const TBurnInPlan& Plan, bool Terminal, bool Colour)
