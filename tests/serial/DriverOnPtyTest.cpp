@@ -2,6 +2,7 @@
 // a test thread playing the device at the master: what the line's timing
 // and a device that goes away mean for a whole command.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,20 +88,54 @@ TEST_F(DriverOnPty, ReplyWithAPauseLongerThanTheIntervalIsAskedForAgain) {
   EXPECT_EQ(Codes(Log), (std::vector<int32_t>{209, 150, 2, 212, 2, 211, 303, 110}));
 }
 
-TEST_F(DriverOnPty, DeviceThatHangsUpDuringTheReplyWaitEndsTheCommandAtOnce) {
+// A device that hangs up after its ACK: before any of its reply, or once
+// part of it has come, which the log shows before the loss.
+struct THangUpCase {
+  const char* Name;
+  TBytes Sent;  // of the reply, before the hang-up
+  std::vector<TReport> Log;
+};
+
+const TReport kReadFailed{102, "Не удалось прочитать ответ из порта"};
+
+const THangUpCase kHangUps[] = {
+    {"DuringTheReplyWait", {}, {{209, "->STATUS"}, {150, "<-ASC"}, kReadFailed}},
+    {"AsPartOfTheReplyComes", {0x01, 0x50, 0x02, 0x46}, {{209, "->STATUS"}, {150, "<-ASC"}, {2, " 01 50 02 46"}, kReadFailed}},
+};
+
+class DriverOnPtyHangUp : public DriverOnPty, public testing::WithParamInterface<THangUpCase> {
+ protected:
+  // Waits until the host has taken every byte sent to it.
+  bool HostTookAll() {
+    const auto Deadline = std::chrono::steady_clock::now() + kArrival;
+    for (int Waiting = 1; std::chrono::steady_clock::now() < Deadline; std::this_thread::sleep_for(1ms))
+      if (::ioctl(Pty.Slave(), FIONREAD, &Waiting) == 0 && Waiting == 0) return true;
+    return false;
+  }
+};
+
+TEST_P(DriverOnPtyHangUp, EndsTheCommandAtOnce) {
+  std::chrono::steady_clock::time_point HungUp;
   std::thread Device([&] {
     AckTheFrame();
-    std::this_thread::sleep_for(100ms);
+    Paced(GetParam().Sent);
+    EXPECT_TRUE(HostTookAll());
+    HungUp = std::chrono::steady_clock::now();
     Pty.CloseMaster();
   });
   // A lost device counted as a silent one would take three attempts of 61 s.
   auto Result = std::async(std::launch::async, [&] { return Driver.GetStatus(); });
   ASSERT_EQ(Result.wait_for(30s), std::future_status::ready) << "the command waited out its attempts";
+  const auto Ended = std::chrono::steady_clock::now();
   EXPECT_FALSE(Result.get());
   Device.join();
-  EXPECT_EQ(Log,
-            (std::vector<TReport>{{209, "->STATUS"}, {150, "<-ASC"}, {102, "Не удалось прочитать ответ из порта"}}));
+  EXPECT_EQ(Log, GetParam().Log);
+  // Not even the port's read time-out is waited out once the line is gone.
+  EXPECT_LT(Ended - HungUp, 400ms);
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverOnPty, DriverOnPtyHangUp, testing::ValuesIn(kHangUps),
+                         [](const testing::TestParamInfo<THangUpCase>& Info) { return Info.param.Name; });
 
 TEST_F(DriverOnPty, StopRequestEndsTheReplyWaitAndSendsNothingMore) {
   std::promise<void> Acked;
