@@ -31,8 +31,8 @@ void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Wher
   }
   // A port that opened leads somewhere, even where the system names no
   // device behind it (Wine's COM ports): say so as the status line does.
-  Journal.Note(InitOf(PortNumber) + (Where.Device.empty() ? Tr("{1} open", {ComPortLabel(PortNumber)})
-                                                          : Tr("{1}, opened", {Route(Where)})));
+  Journal.Note(InitOf(PortNumber) +
+               (Where.Device.empty() ? Tr("{1} open", {ComPortLabel(PortNumber)}) : Tr("{1}, opened", {Route(Where)})));
 }
 
 void NoteRoute(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Where) {

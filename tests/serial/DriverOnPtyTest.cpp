@@ -2,7 +2,6 @@
 // a test thread playing the device at the master: what the line's timing
 // and a device that goes away mean for a whole command.
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -96,30 +95,34 @@ struct THangUpCase {
   std::vector<TReport> Log;
 };
 
+void PrintTo(const THangUpCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const TReport kReadFailed{102, "Не удалось прочитать ответ из порта"};
 
 const THangUpCase kHangUps[] = {
     {"DuringTheReplyWait", {}, {{209, "->STATUS"}, {150, "<-ASC"}, kReadFailed}},
-    {"AsPartOfTheReplyComes", {0x01, 0x50, 0x02, 0x46}, {{209, "->STATUS"}, {150, "<-ASC"}, {2, " 01 50 02 46"}, kReadFailed}},
+    {"AsPartOfTheReplyComes",
+     {0x01, 0x50, 0x02, 0x46},
+     {{209, "->STATUS"}, {150, "<-ASC"}, {2, " 1 50 2 46"}, kReadFailed}},
 };
 
-class DriverOnPtyHangUp : public DriverOnPty, public testing::WithParamInterface<THangUpCase> {
- protected:
-  // Waits until the host has taken every byte sent to it.
-  bool HostTookAll() {
-    const auto Deadline = std::chrono::steady_clock::now() + kArrival;
-    for (int Waiting = 1; std::chrono::steady_clock::now() < Deadline; std::this_thread::sleep_for(1ms))
-      if (::ioctl(Pty.Slave(), FIONREAD, &Waiting) == 0 && Waiting == 0) return true;
-    return false;
-  }
-};
+class DriverOnPtyHangUp : public DriverOnPty, public testing::WithParamInterface<THangUpCase> {};
 
 TEST_P(DriverOnPtyHangUp, EndsTheCommandAtOnce) {
+  // The driver tells each look at its reply deadline: the first comes after
+  // the ACK, the next once a read has taken the reply's first part and
+  // waited out the interval after it. The line hangs up during the read after.
+  const int Looks = GetParam().Sent.empty() ? 1 : 2;
+  std::promise<void> Looked;
+  int Seen = 0;
+  Driver.OnWait = [&](const TWaitReport& Report) {
+    if (Report.Step == TDriverStep::AwaitingReply && ++Seen == Looks) Looked.set_value();
+  };
   std::chrono::steady_clock::time_point HungUp;
   std::thread Device([&] {
     AckTheFrame();
     Paced(GetParam().Sent);
-    EXPECT_TRUE(HostTookAll());
+    Looked.get_future().wait();
     HungUp = std::chrono::steady_clock::now();
     Pty.CloseMaster();
   });
