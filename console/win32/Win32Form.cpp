@@ -111,14 +111,15 @@ LONG DigitsWidth(HWND Field, HFONT Font, int Count) {
 }
 
 // Font, narrowed where its digits are too wide (Wine's stand-in for Tahoma)
-// until three of them and the caret fit the port field, whose size stays.
+// until three of them fit the port field, whose size stays, with the
+// edit's lead pixel before them and the caret after.
 HFONT PortFieldFont(HWND Field, HFONT Font) {
   RECT Client{};
   GetClientRect(Field, &Client);
   LOGFONTW Shape{};
   GetObjectW(Font, sizeof(Shape), &Shape);
   HFONT Fitted = CreateFontIndirectW(&Shape);
-  for (LONG Width = DigitsWidth(Field, Fitted, 1); DigitsWidth(Field, Fitted, 3) >= Client.right && Width > 1;) {
+  for (LONG Width = DigitsWidth(Field, Fitted, 1); DigitsWidth(Field, Fitted, 3) + 2 > Client.right && Width > 1;) {
     DeleteObject(Fitted);
     Shape.lfWidth = --Width;
     Fitted = CreateFontIndirectW(&Shape);

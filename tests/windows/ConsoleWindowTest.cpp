@@ -163,7 +163,9 @@ class ConsoleWindow : public testing::Test {
   // digit, as typed: from the first digit, the last one inside the field.
   bool PortFieldShowsWhole() const {
     const HWND Field = Item(IdEditComPort);
-    const int Length = GetWindowTextLengthW(Field);
+    // Asked of the field itself: the window text call sees another
+    // program's field as created.
+    const int Length = static_cast<int>(SendMessageW(Field, WM_GETTEXTLENGTH, 0, 0));
     SendMessageW(Field, EM_SETSEL, Length, Length);
     SendMessageW(Field, EM_SCROLLCARET, 0, 0);
     if (SendMessageW(Field, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) return false;
