@@ -166,7 +166,9 @@ class TDispenser {
   void WriteAll(const uint8_t* Bytes, uint32_t Count);
   void ClearPortErrors();
   uint32_t ReadInto(uint8_t* Buffer, uint32_t Count);
-  uint32_t ReadUnlessGone(uint8_t* Buffer, uint32_t Count);
+  // Reads up to Count more reply bytes into FResponse after the Total that
+  // came before; raises the read's failure once the port has hung up.
+  uint32_t ReadReplyBytes(uint32_t Total, uint32_t Count);
 
   // Exchange steps
   uint8_t SendFrame(int Send);

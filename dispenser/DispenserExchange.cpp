@@ -84,7 +84,8 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
 // Reads until ReplyLength bytes have come or the attempt is more than
 // TimeoutSeconds whole seconds old. The time passes inside the reads alone,
 // each of which ends by the port's time-outs. A port that has hung up ends
-// the attempt at once with the read's failure text.
+// the attempt at once: the bytes that came are shown, then the read's
+// failure text.
 bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
   const double Start = FClock.Now();
   // Reading stops at the first look at which the whole seconds exceed the
@@ -96,7 +97,7 @@ bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, i
   for (;;) {
     // Each read may bring up to ReplyLength bytes; never more than FResponse holds.
     const uint32_t Wanted = std::min<uint32_t>(ReplyLength, kReplyRoom - Total);
-    Total += ReadUnlessGone(FResponse.data() + Total, Wanted);
+    Total += ReadReplyBytes(Total, Wanted);
     if (Total >= ReplyLength || Total == kReplyRoom) break;
     if (StopRequested()) return false;
     const double Elapsed = ElapsedSeconds(Start, FClock.Now());

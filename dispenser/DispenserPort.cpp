@@ -107,13 +107,20 @@ uint32_t TDispenser::ReadInto(uint8_t* Buffer, uint32_t Count) {
   return read;
 }
 
-uint32_t TDispenser::ReadUnlessGone(uint8_t* Buffer, uint32_t Count) {
+uint32_t TDispenser::ReadReplyBytes(uint32_t Total, uint32_t Count) {
   uint32_t read = 0;
-  if (FService.Read(FHandle, Buffer, Count, read)) return read;
-  // A read that merely failed brings nothing and the caller's deadline goes
-  // on; from a port that has hung up nothing will ever come.
-  if (FService.DeviceGone(FHandle)) Fail("Не удалось прочитать ответ из порта");
-  return 0;
+  const bool ok = FService.Read(FHandle, FResponse.data() + Total, Count, read);
+  if (ok && read == Count) return read;
+  // A read that failed or came short may be the device's silence, and the
+  // caller's deadline goes on; from a port that has hung up nothing will
+  // ever come. What came before is shown as a reply cut short by the
+  // time-out is, before the failure.
+  if (!FService.DeviceGone(FHandle)) return read;
+  if (Total + read > 0) {
+    FHexDump = HexDump(FResponse.data(), Total + read);
+    Notify(MessageCode::kReplyBytes, FHexDump);
+  }
+  Fail("Не удалось прочитать ответ из порта");
 }
 
 bool TDispenser::DeviceGone() { return FHandle != TSerialService::kInvalidHandle && FService.DeviceGone(FHandle); }

@@ -160,6 +160,14 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
   TPort* Port = Find(Handle);
   if (!Port) return false;
   const TSteadyTime Start = Now();
+  // A lost device is readable at once, forever: a read that begins on one
+  // waits out the time-out before failing, so that a caller reading in a
+  // loop keeps its timing and does not spin. Without a total time-out
+  // there is nothing to wait.
+  if (DeviceGone(Handle)) {
+    WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
+    return false;
+  }
   std::optional<TSteadyTime> LastByte;
   bool Readable = false;  // poll has just said that bytes are there
   // Every byte is taken as soon as poll says it is there, so the interval
@@ -183,15 +191,11 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
     Readable = true;
   }
   if (Read == Count) return true;
-  // The device is gone. Bytes that came before are still delivered; the
-  // next read reports the loss.
+  // The device went while the read waited: the read ends at once, and
+  // bytes that came before are still delivered; the next read reports the
+  // loss.
   Port->Gone = true;
-  if (Read > 0) return true;
-  // A lost device is readable at once, forever: wait out the time-out
-  // before failing, so that a caller reading in a loop keeps its timing
-  // and does not spin. Without a total time-out there is nothing to wait.
-  WaitOut(ReadDeadline(Port->Timeouts, Count, Start, std::nullopt));
-  return false;
+  return Read > 0;
 }
 
 bool TLinuxSerialService::DeviceGone(THandle Handle) {

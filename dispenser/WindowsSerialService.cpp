@@ -73,7 +73,7 @@ TSerialService::THandle TWindowsSerialService::Open(const std::string& DeviceNam
   // Kernel handles keep their meaning in 32 bits (HandleToLong), so the
   // handle fits the driver's 32-bit field.
   const THandle Handle = HandleToLong(Port);
-  FPorts[Handle] = TPort{Port, TTimeouts{}};
+  FPorts[Handle] = TPort{Port, TTimeouts{}, false, TEmptyReadWatch{}};
   return Handle;
 }
 
@@ -144,17 +144,23 @@ bool TWindowsSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count
   TPort* Port = Find(Handle);
   if (!Port) return false;
   const TSteadyTime Start = std::chrono::steady_clock::now();
-  DWORD Done = 0;
-  if (ReadFile(Port->Port, Buffer, Count, &Done, nullptr)) {
-    Read = Done;
-    return true;
+  const auto Deadline = ReadDeadline(Port->Timeouts, Count, Start, std::nullopt);
+  if (!Port->Gone) {
+    DWORD Done = 0;
+    if (ReadFile(Port->Port, Buffer, Count, &Done, nullptr)) {
+      Port->Gone = Port->EmptyReads.LineGone(Start, std::chrono::steady_clock::now(), Deadline, Done);
+      Read = Done;
+      return !Port->Gone;
+    }
+    // The read that meets the loss ends at once, as one that sees a
+    // terminal hang up does.
+    Port->Gone = IsDeviceLost(GetLastError());
+    if (Port->Gone) return false;
   }
-  Port->Gone = IsDeviceLost(GetLastError());
-  // An unplugged adapter fails every read at once. Wait out the time-out
-  // before failing, so that a caller reading in a loop keeps its timing
-  // and does not spin.
-  if (const auto Deadline = ReadDeadline(Port->Timeouts, Count, Start, std::nullopt))
-    std::this_thread::sleep_until(*Deadline);
+  // A gone device fails every read at once. Wait out the time-out before
+  // failing, so that a caller reading in a loop keeps its timing and does
+  // not spin.
+  if (Deadline) std::this_thread::sleep_until(*Deadline);
   return false;
 }
 

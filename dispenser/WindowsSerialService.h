@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "EmptyReadWatch.h"
 #include "SerialService.h"
 
 // Serial ports of a Windows machine, on the kernel's communications calls.
@@ -31,6 +32,7 @@ class TWindowsSerialService final : public TSerialService {
     HANDLE Port;
     TTimeouts Timeouts;
     bool Gone = false;  // a read or write failed the way a removed device fails
+    TEmptyReadWatch EmptyReads;
   };
   TPort* Find(THandle Handle);
 

@@ -25,8 +25,14 @@ void NoteInit(TJournal& Journal, unsigned PortNumber, const TPortDiagnosis& Wher
     Journal.Note(InitOf(PortNumber) + Tr("no port number given, nothing opened"));
     return;
   }
+  if (!Opened) {
+    Journal.Note(InitOf(PortNumber) + Tr("{1}, not opened: {2}", {Route(Where), Why}));
+    return;
+  }
+  // A port that opened leads somewhere, even where the system names no
+  // device behind it (Wine's COM ports): say so as the status line does.
   Journal.Note(InitOf(PortNumber) +
-               (Opened ? Tr("{1}, opened", {Route(Where)}) : Tr("{1}, not opened: {2}", {Route(Where), Why})));
+               (Where.Device.empty() ? Tr("{1} open", {ComPortLabel(PortNumber)}) : Tr("{1}, opened", {Route(Where)})));
 }
 
 void NotePortGone(TJournal& Journal, unsigned PortNumber, const std::string& Why) {

@@ -141,9 +141,9 @@ bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_
   Read = 0;
   const TVirtualTime Began = FNow;
   const auto FailAfterTotal = [&] {
-    // A read that fails on the open port is a device gone: like the
-    // machine's ports, it reports so only once its total time-out has run
-    // out, so that a caller reading in a loop keeps its timing.
+    // A read that begins on a gone device: like the machine's ports, it
+    // reports so only once its total time-out has run out, so that a caller
+    // reading in a loop keeps its timing.
     const auto Total = ReadDeadline(FTimeouts, Count, AsSteady(Began), std::nullopt);
     if (FOpen && Handle == FHandle && Total) FNow = AsVirtual(*Total);
     return false;
@@ -158,10 +158,10 @@ bool TVirtualLine::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, uint32_
     const bool HangsUpFirst =
         FHangUp && (!ArrivesInTime || *FHangUp < FInput.front().At) && (!Deadline || *FHangUp <= AsVirtual(*Deadline));
     if (HangsUpFirst) {
-      // The read sees the hang-up as it comes: bytes that came before are
-      // delivered, and with none it fails.
+      // The read sees the hang-up as it comes and ends then: bytes that
+      // came before are delivered, and with none it fails.
       FNow = std::max(Began, *FHangUp);
-      if (Read == 0) return FailAfterTotal();
+      if (Read == 0) return false;
       FReads.push_back({Began, FNow, Count, std::vector<uint8_t>(Buffer, Buffer + Read)});
       return true;
     }

@@ -64,8 +64,8 @@ class TVirtualLine final : public TSerialService, public TClock {
 
   // The device end hangs up when the virtual time reaches At (now, when At
   // has passed): from then on every operation on the open port fails and
-  // DeviceGone says so. A read that is under way when it comes delivers the
-  // bytes it already has.
+  // DeviceGone says so. A read that is under way when it comes ends then,
+  // delivering the bytes it already has.
   void HangUpAt(TVirtualTime At);
 
   // Host-side faults: the next Times calls of Op fail.

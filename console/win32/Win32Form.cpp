@@ -102,6 +102,30 @@ void FitToCaption(HWND Label, HFONT Font, const TControlLayout& Layout) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The width of Count of Font's widest digit: the port field's number at its longest.
+LONG DigitsWidth(HWND Field, HFONT Font, int Count) {
+  LONG Widest = 0;
+  for (wchar_t Digit = L'0'; Digit <= L'9'; ++Digit) Widest = std::max(Widest, TextSize(Field, Font, {Digit}).cx);
+  return Widest * Count;
+}
+
+// Font, narrowed where its digits are too wide (Wine's stand-in for Tahoma)
+// until three of them fit the port field, whose size stays, with the
+// edit's lead pixel before them and the caret after.
+HFONT PortFieldFont(HWND Field, HFONT Font) {
+  RECT Client{};
+  GetClientRect(Field, &Client);
+  LOGFONTW Shape{};
+  GetObjectW(Font, sizeof(Shape), &Shape);
+  HFONT Fitted = CreateFontIndirectW(&Shape);
+  for (LONG Width = DigitsWidth(Field, Fitted, 1); DigitsWidth(Field, Fitted, 3) + 2 > Client.right && Width > 1;) {
+    DeleteObject(Fitted);
+    Shape.lfWidth = --Width;
+    Fitted = CreateFontIndirectW(&Shape);
+  }
+  return Fitted;
+}
+
 // The client area with the status line under it, as a window size.
 SIZE WindowSizeFor(int StatusHeight, DWORD Style, DWORD ExStyle) {
   RECT Frame{0, 0, kClientWidth, kClientHeight + StatusHeight};
@@ -143,6 +167,7 @@ TForm1::TForm1(HINSTANCE Instance) {
 TForm1::~TForm1() {
   if (FWindow != nullptr) DestroyWindow(FWindow);
   DeleteObject(FFont);
+  DeleteObject(FPortFont);
 }
 
 HMENU TForm1::CreateMainMenu() const {
@@ -177,9 +202,14 @@ void TForm1::CreateControls() {
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Layout.Id)), Instance, nullptr);
     SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     if (Layout.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
-    // The port field is narrow: without the edit's own margins a three-digit
-    // port number shows whole; its place and size stay.
-    if (Layout.Id == IdEditComPort) SendMessageW(Child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    // The port field is narrow: without the edit's own margins, in a font
+    // that fits, a three-digit port number shows whole; its place and size
+    // stay.
+    if (Layout.Id == IdEditComPort) {
+      FPortFont = PortFieldFont(Child, FFont);
+      SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FPortFont), FALSE);
+      SendMessageW(Child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    }
     if (Layout.Kind == TControlKind::Label) FitToCaption(Child, FFont, Layout);
     if (Layout.Kind == TControlKind::Memo) {
       SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows

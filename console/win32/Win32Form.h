@@ -85,6 +85,7 @@ class TForm1 final : private TFormView {
   HWND FWindow = nullptr;
   HMENU FMenu = nullptr;
   HFONT FFont = nullptr;
+  HFONT FPortFont = nullptr;  // FFont, narrowed to fit the port field where need be
   HWND FFocus = nullptr;
   bool FFocusPlaced = false;     // a handler gave the focus to a control of its choice
   SIZE FDesignedSize{};          // the window with the client area and the status line

@@ -346,7 +346,9 @@ const TReport kReadFailed{102, "Не удалось прочитать отве�
 const TReport kAbandoned{312, "Command abandoned: stopped before its reply came"};
 
 // A device that goes away: after the ACK, during the first reply attempt or
-// the NAK's short one, the line hangs up, and the command ends there.
+// the NAK's short one, the line hangs up, and the command ends there; the
+// part of a reply that came is shown first, as a reply cut by the time-out
+// is.
 struct THangUpCase {
   const char* Name;
   std::vector<TAnswer> Script;
@@ -357,7 +359,10 @@ struct THangUpCase {
 // clang-format off
 const THangUpCase kHangUps[] = {
     {"DuringTheReplyWait", {Reply(0x06)}, 5000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
-    {"AfterPartOfTheReply", {{{{1ms, kAckByte}, {10ms, Head(kGood, 4)}}}}, 2000ms, {{209, "->STATUS"}, kAsc, kReadFailed}},
+    {"AfterPartOfTheReply", {{{{1ms, kAckByte}, {10ms, Head(kGood, 4)}}}}, 2000ms,
+     {{209, "->STATUS"}, kAsc, Dumped(Head(kGood, 4)), kReadFailed}},
+    {"AsPartOfTheReplyComes", {{{{1ms, kAckByte}, {1900ms, Head(kGood, 4)}}}}, 2000ms,
+     {{209, "->STATUS"}, kAsc, Dumped(Head(kGood, 4)), kReadFailed}},
     {"DuringTheWaitForAResend", {AckAnd(kBad)}, 1500ms,
      {{209, "->STATUS"}, kAsc, Dumped(kBad), kNakSent, kReadFailed}},
 };
@@ -370,7 +375,8 @@ TEST_P(HangUp, EndsTheCommandWithTheReadFailureAtOnce) {
   TBench bench;
   bench.Open();
   bench.Device.Script(row.Script);
-  bench.Line.HangUpAt(bench.Line.Elapsed() + row.HangUp);
+  const TVirtualTime Sent = bench.Line.Elapsed();
+  bench.Line.HangUpAt(Sent + row.HangUp);
   EXPECT_FALSE(bench.Dispenser.DeviceGone());
 
   EXPECT_FALSE(bench.Dispenser.GetStatus());
@@ -379,9 +385,9 @@ TEST_P(HangUp, EndsTheCommandWithTheReadFailureAtOnce) {
   EXPECT_FALSE(bench.Dispenser.DeviceGone()) << "no port, nothing gone";
 
   EXPECT_EQ(bench.Log, row.Log);
-  // No attempt waits for a device that is gone: the command ends within the
-  // read that saw the hang-up (at most 0.4 s later).
-  EXPECT_LE(bench.Line.Elapsed(), row.HangUp + 500ms);
+  // No attempt waits for a device that is gone: the read that saw the
+  // hang-up ends the command then.
+  EXPECT_EQ(bench.Line.Elapsed() - Sent, row.HangUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Command, HangUp, testing::ValuesIn(kHangUps), RowName);

@@ -87,20 +87,58 @@ TEST_F(DriverOnPty, ReplyWithAPauseLongerThanTheIntervalIsAskedForAgain) {
   EXPECT_EQ(Codes(Log), (std::vector<int32_t>{209, 150, 2, 212, 2, 211, 303, 110}));
 }
 
-TEST_F(DriverOnPty, DeviceThatHangsUpDuringTheReplyWaitEndsTheCommandAtOnce) {
+// A device that hangs up after its ACK: before any of its reply, or once
+// part of it has come, which the log shows before the loss.
+struct THangUpCase {
+  const char* Name;
+  TBytes Sent;  // of the reply, before the hang-up
+  std::vector<TReport> Log;
+};
+
+void PrintTo(const THangUpCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const TReport kReadFailed{102, "Не удалось прочитать ответ из порта"};
+
+const THangUpCase kHangUps[] = {
+    {"DuringTheReplyWait", {}, {{209, "->STATUS"}, {150, "<-ASC"}, kReadFailed}},
+    {"AsPartOfTheReplyComes",
+     {0x01, 0x50, 0x02, 0x46},
+     {{209, "->STATUS"}, {150, "<-ASC"}, {2, " 1 50 2 46"}, kReadFailed}},
+};
+
+class DriverOnPtyHangUp : public DriverOnPty, public testing::WithParamInterface<THangUpCase> {};
+
+TEST_P(DriverOnPtyHangUp, EndsTheCommandAtOnce) {
+  // The driver tells each look at its reply deadline: the first comes after
+  // the ACK, the next once a read has taken the reply's first part and
+  // waited out the interval after it. The line hangs up during the read after.
+  const int Looks = GetParam().Sent.empty() ? 1 : 2;
+  std::promise<void> Looked;
+  int Seen = 0;
+  Driver.OnWait = [&](const TWaitReport& Report) {
+    if (Report.Step == TDriverStep::AwaitingReply && ++Seen == Looks) Looked.set_value();
+  };
+  std::chrono::steady_clock::time_point HungUp;
   std::thread Device([&] {
     AckTheFrame();
-    std::this_thread::sleep_for(100ms);
+    Paced(GetParam().Sent);
+    Looked.get_future().wait();
+    HungUp = std::chrono::steady_clock::now();
     Pty.CloseMaster();
   });
   // A lost device counted as a silent one would take three attempts of 61 s.
   auto Result = std::async(std::launch::async, [&] { return Driver.GetStatus(); });
   ASSERT_EQ(Result.wait_for(30s), std::future_status::ready) << "the command waited out its attempts";
+  const auto Ended = std::chrono::steady_clock::now();
   EXPECT_FALSE(Result.get());
   Device.join();
-  EXPECT_EQ(Log,
-            (std::vector<TReport>{{209, "->STATUS"}, {150, "<-ASC"}, {102, "Не удалось прочитать ответ из порта"}}));
+  EXPECT_EQ(Log, GetParam().Log);
+  // Not even the port's read time-out is waited out once the line is gone.
+  EXPECT_LT(Ended - HungUp, 400ms);
 }
+
+INSTANTIATE_TEST_SUITE_P(DriverOnPty, DriverOnPtyHangUp, testing::ValuesIn(kHangUps),
+                         [](const testing::TestParamInfo<THangUpCase>& Info) { return Info.param.Name; });
 
 TEST_F(DriverOnPty, StopRequestEndsTheReplyWaitAndSendsNothingMore) {
   std::promise<void> Acked;

@@ -99,6 +99,8 @@ const char* const kLine100 = "100 : Не удалось установить п�
 
 const TInitCase kInits[] = {
     {"Opens", kPort, false, {"# Init COM3: {route}, opened"}, ""},
+    // The virtual line opens COM4 all the same: as a Windows port, it names no device.
+    {"OpensAPortThatNamesNoDevice", 4, false, {"# Init COM4: COM4 open"}, ""},
     {"SetUpFails", kPort, true, {kLine100, "# Init COM3: {route}, not opened: {why}"}, kSetUpFailed},
     {"PortZero",
      0,
@@ -124,7 +126,7 @@ TEST_P(InitNotes, SayWhereThePortLedAndWhyItDidNotOpen) {
   EXPECT_EQ(Session.Open(Case.Port), Case.Why[0] == '\0');
   const std::string Why = Filled(Case.Why, "{device}", Pty.SlavePath());
   EXPECT_EQ(Session.WhyNotOpened(), Why);
-  EXPECT_EQ(Session.OpenedDevice(), Why.empty() ? Pty.SlavePath() : "");
+  EXPECT_EQ(Session.OpenedDevice(), Why.empty() && Case.Port == kPort ? Pty.SlavePath() : "");
   std::vector<std::string> Expected;
   for (const std::string& Entry : Case.Journal)
     Expected.push_back(Filled(Filled(Entry, "{route}", Route()), "{why}", Why));

@@ -159,6 +159,25 @@ class ConsoleWindow : public testing::Test {
     return Wrong;
   }
 
+  // The port field shows its number whole with the caret after the last
+  // digit, as typed: from the first digit, the last one inside the field.
+  bool PortFieldShowsWhole() const {
+    const HWND Field = Item(IdEditComPort);
+    // Asked of the field itself: the window text call sees another
+    // program's field as created.
+    const int Length = static_cast<int>(SendMessageW(Field, WM_GETTEXTLENGTH, 0, 0));
+    SendMessageW(Field, EM_SETSEL, Length, Length);
+    SendMessageW(Field, EM_SCROLLCARET, 0, 0);
+    if (SendMessageW(Field, EM_GETFIRSTVISIBLELINE, 0, 0) != 0) return false;
+    const auto Left = [Field](int Index) {
+      return static_cast<short>(LOWORD(SendMessageW(Field, EM_POSFROMCHAR, Index, 0)));
+    };
+    RECT Client{};
+    GetClientRect(Field, &Client);
+    // The digits are as wide as each other.
+    return 2 * Left(Length - 1) - Left(Length - 2) <= Client.right;
+  }
+
   void OpenDispenserPort() {
     Type(IdEditComPort, std::to_wstring(DispenserPort()));
     Click(IdButtonComPort);
@@ -301,6 +320,17 @@ TEST_F(ConsoleWindow, EnterPressesTheFocusedButtonAndInitHandsTheFocusOn) {
   PostMessageW(Item(IdButtonStatus), WM_KEYDOWN, VK_RETURN, 0x011C0001);  // the keypad's Enter
   EXPECT_TRUE(WaitUntil([this] { return !Log().empty() && Log().front() == "209 : ->STATUS"; }))
       << testing::PrintToString(Log());
+}
+
+TEST_F(ConsoleWindow, AThreeDigitPortShowsWholeAlsoAfterInit) {
+  for (const std::wstring Port : {L"101", L"200", L"256"}) {
+    Type(IdEditComPort, Port);
+    EXPECT_TRUE(PortFieldShowsWhole()) << Narrow(Port);
+  }
+  // Init gives the field back with the number as it was.
+  RunAndExpect(IdButtonComPort, {"100 : Не задан номер COM порта"});
+  EXPECT_EQ(TextOf(Item(IdEditComPort)), L"256");
+  EXPECT_TRUE(PortFieldShowsWhole());
 }
 
 TEST_F(ConsoleWindow, PortZeroIsRefusedByTheDriverWithAPlainLine) {
