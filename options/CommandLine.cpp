@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ControlsEscaped.h"
 #include "Translate.h"
 #include "UsageError.h"
 
@@ -17,6 +18,7 @@ std::optional<int> ReadCommandLine(CLI::App& App, const TValueOptions& Values, i
   } catch (const TUsageError& Wrong) {
     Mistake = Wrong.what();
   }
-  Errors << Tr("{1}: {2} (see --help)", {App.get_name(), Mistake}) << std::endl;
+  // The reason quotes what was typed: one line, whatever it holds.
+  Errors << ControlsEscaped(Tr("{1}: {2} (see --help)", {App.get_name(), Mistake})) << std::endl;
   return kUsageStatus;
 }
