@@ -32,7 +32,8 @@ TEST(JsonLine, TakesTheFiguresOfTheResultNotOfItsText) {
 }
 
 TEST(JsonLine, ReadsNoFigureOutOfAResultLineText) {
-  const nlohmann::ordered_json Line = JsonLineOf({2, 306, "Upper bills. Withdraw:5 Dispensed:5 Rejected:0", {}, {}, {}});
+  const nlohmann::ordered_json Line =
+      JsonLineOf({2, 306, "Upper bills. Withdraw:5 Dispensed:5 Rejected:0", {}, {}, {}});
   EXPECT_FALSE(Line.contains("fields"));
 }
 

@@ -108,7 +108,10 @@ const THangUpCase kHangUps[] = {
 
 class DriverOnPtyHangUp : public DriverOnPty, public testing::WithParamInterface<THangUpCase> {};
 
-TEST_P(DriverOnPtyHangUp, EndsTheCommandAtOnce) {
+// That the read under way ends at the hang-up itself, not at its time-out,
+// is shown in virtual time (ExchangeTest's hang-up rows): on a real terminal
+// the hang-up can fall just before the next read starts.
+TEST_P(DriverOnPtyHangUp, EndsTheCommandShowingWhatCame) {
   // The driver tells each look at its reply deadline: the first comes after
   // the ACK, the next once a read has taken the reply's first part and
   // waited out the interval after it. The line hangs up during the read after.
@@ -118,23 +121,18 @@ TEST_P(DriverOnPtyHangUp, EndsTheCommandAtOnce) {
   Driver.OnWait = [&](const TWaitReport& Report) {
     if (Report.Step == TDriverStep::AwaitingReply && ++Seen == Looks) Looked.set_value();
   };
-  std::chrono::steady_clock::time_point HungUp;
   std::thread Device([&] {
     AckTheFrame();
     Paced(GetParam().Sent);
     Looked.get_future().wait();
-    HungUp = std::chrono::steady_clock::now();
     Pty.CloseMaster();
   });
   // A lost device counted as a silent one would take three attempts of 61 s.
   auto Result = std::async(std::launch::async, [&] { return Driver.GetStatus(); });
   ASSERT_EQ(Result.wait_for(30s), std::future_status::ready) << "the command waited out its attempts";
-  const auto Ended = std::chrono::steady_clock::now();
   EXPECT_FALSE(Result.get());
   Device.join();
   EXPECT_EQ(Log, GetParam().Log);
-  // Not even the port's read time-out is waited out once the line is gone.
-  EXPECT_LT(Ended - HungUp, 400ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(DriverOnPty, DriverOnPtyHangUp, testing::ValuesIn(kHangUps),

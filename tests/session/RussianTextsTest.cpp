@@ -84,8 +84,9 @@ const TRussianCase kRussian[] = {
        EXPECT_FALSE(Session.Open());
        return Session.WhyNotOpened();
      },
-     "COM7 не ведёт ни к какому устройству: запись карты портов {1}/tovrin-kesmar/ports/com7 (ссылка на "
-     "/dev/kesmar-no-such-device) не существует; подключите устройство или направьте ссылку на нужное устройство"},
+     "COM7 не ведёт ни к какому устройству: ссылка {1}/tovrin-kesmar/ports/com7 ведёт к "
+     "/dev/kesmar-no-such-device, но такого файла нет; подключите устройство или направьте ссылку на нужное "
+     "устройство"},
     {"NoteOfAnInit",
      [](TWorld& World) {
        TPortSession Session(World.Driver, kPort, &World.Journal, {});
