@@ -179,8 +179,9 @@ has_qemu_ptys() { [ -n "$(qemu_pty uart)" ] && [ -n "$(qemu_pty usb)" ]; }
 has_lines() { [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
 
 # The adapter's serial number makes its stable name in the guest; a second
-# adapter (serial number KSM0002, on a null line) comes in during the cli
-# boot.
+# adapter (serial number KSM0002) comes in during the cli boot, its line
+# written to a file: QEMU attaches a usb-serial device only once its line
+# is open, which a null line never is.
 usb_adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=usb,id=ftdi,serial=KSM0001)
 
 # Waits for the guest to power off, then judges its results: every check
@@ -296,7 +297,7 @@ cli_boot() {
   start_sim usb-sim 3 --silent 1 || return 1
   usb_sim=$sim_pty
   start_qemu cli -chardev "serial,id=uart,path=$uart_sim" -device isa-serial,chardev=uart,index=1 \
-    -chardev "serial,id=usb,path=$usb_sim" "${usb_adapter[@]}" -chardev null,id=spare
+    -chardev "serial,id=usb,path=$usb_sim" "${usb_adapter[@]}" -chardev "file,id=spare,path=$run/spare.out"
   unplug_and_plug_adapter || host_part_failed cli
   finish_boot cli
 }

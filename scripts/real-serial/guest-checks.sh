@@ -50,15 +50,17 @@ by_id=/dev/serial/by-id
 as_udev_would() {
   drop_stale_links
   chgrp dialout "$1" && chmod 0660 "$1" || return 1
-  local tty=/sys/class/tty/${1#/dev/} line bus="" serial="" interface="" port
+  local tty=/sys/class/tty/${1#/dev/} properties line bus="" serial="" interface="" port
   [ -e "$tty/device/port_number" ] || return 0
+  # The guest's /dev has no /dev/fd for a process substitution.
+  properties=$(udevadm test-builtin usb_id "$tty" 2>"$results/usb_id-${1#/dev/}.log")
   while IFS= read -r line; do
     case $line in
       ID_BUS=*) bus=${line#*=} ;;
       ID_SERIAL=*) serial=${line#*=} ;;
       ID_USB_INTERFACE_NUM=*) interface=${line#*=} ;;
     esac
-  done < <(udevadm test-builtin usb_id "$tty" 2>/dev/null)
+  done <<<"$properties"
   [ -n "$bus" ] && [ -n "$serial" ] && [ -n "$interface" ] || return 1
   port=$(cat "$tty/device/port_number")
   mkdir -p "$by_id" && ln -sfn "../../${1#/dev/}" "$by_id/$bus-$serial-if$interface-port$port"
@@ -269,8 +271,10 @@ burn_in_outage() {
   check "the burn-in reports the device gone" await 10 grep -q "device gone since" "$results/burn-in.log"
   reached outage-seen
   check "a second adapter, plugged in meanwhile, takes /dev/ttyUSB0" second_adapter_in
+  note_adapters "the second adapter plugged in"
   reached second-adapter-in
   check "the first adapter comes back as /dev/ttyUSB1 under its stable name" adapter_back_as /dev/ttyUSB1 "$stable"
+  note_adapters "the first adapter plugged in again"
   check "the burn-in's exchanges resumed through the stable name" await 30 host_did burn-in-resumed
   kill -INT "$pid"
   if await 5 stopped "$pid"; then
@@ -282,14 +286,17 @@ burn_in_outage() {
     fail "the burn-in ends on Ctrl+C"
     kill -9 "$pid"
   fi
-  cp /tmp/root/state/tovrin-kesmar/journal/kesmar-cli_COM3_* "$results/" 2>/dev/null
+  cp "$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ports"][0]["journal"])' \
+    "$results/burn-in.json")" "$results/burn-in-journal.log"
   check "the burn-in's journal notes that COM3 now leads to /dev/ttyUSB1" \
-    grep -qF "Init COM3: /tmp/root/config/tovrin-kesmar/ports/com3 -> /dev/ttyUSB1" "$results"/kesmar-cli_COM3_*
+    grep -qF "Init COM3: /tmp/root/config/tovrin-kesmar/ports/com3 -> /dev/ttyUSB1" "$results/burn-in-journal.log"
   ports_name_both_adapters "$stable" "$(stable_name KSM0002)"
 }
 
 second_adapter_in() { await_adapter /dev/ttyUSB0 && exists "$(stable_name KSM0002)"; }
 adapter_back_as() { await_adapter "$1" && [ "$(readlink -f "$2")" = "$1" ]; }
+# What the guest has of its adapters, for a reader of the results.
+note_adapters() { { echo "== $1"; ls -l /dev/ttyUSB* "$by_id"; } >>"$results/adapters.log" 2>&1; }
 
 # `ports` names each adapter by its ids, serial number and stable name: the
 # first as COM3's device, the second among the unmapped devices with the
@@ -345,4 +352,5 @@ case "${KESMAR_GUEST_BOOT:-}" in
   cli) cli_checks ;;
   *) fail "unknown boot '${KESMAR_GUEST_BOOT:-}'" ;;
 esac
+dmesg >"$results/dmesg.log" 2>&1
 reached "done"
