@@ -1,5 +1,6 @@
 // kesmar-cli ports on Linux: the COM port map's entries, then the serial
-// devices no entry reaches, with the line that would map one.
+// devices no entry reaches, with the line that would map one; a USB
+// adapter's identity beside its device either way.
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -79,22 +80,24 @@ int PrintPorts(std::ostream& Out, bool Json) {
   Listing.Heading(
       Tr("COM port map: {1}", {Directory.empty() ? Tr("none (neither XDG_CONFIG_HOME nor HOME is set)") : Directory}),
       Directory);
+  const std::vector<TSerialDeviceName> Devices = ListSerialDevices();
   std::set<std::string> Reached;
   if (Mapped.empty()) Listing.Nothing(Tr("no port is mapped"));
   for (unsigned Port : Mapped) {
     const TPortDiagnosis Diagnosis = DiagnosePort(Port);
     if (!Diagnosis.Device.empty()) Reached.insert(Diagnosis.Device);
-    Listing.Port(Diagnosis);
+    const auto Device = std::find_if(Devices.begin(), Devices.end(),
+                                     [&](const TSerialDeviceName& D) { return D.Device == Diagnosis.Device; });
+    Listing.Port(Diagnosis, Device == Devices.end() ? nullptr : &*Device);
   }
 
   Listing.UnmappedHeading();
   const unsigned Free = FreePortNumber(Mapped);
   bool Any = false;
-  for (const TSerialDeviceName& Device : ListSerialDevices()) {
+  for (const TSerialDeviceName& Device : Devices) {
     if (Reached.count(Device.Device)) continue;
     Any = true;
-    const std::string Name = Device.ById.empty() ? Device.Device : Device.ById;
-    Listing.Unmapped(Name, Device.Device, Advice(Device, Mapped, Free, Directory));
+    Listing.Unmapped(Device, Advice(Device, Mapped, Free, Directory));
   }
   if (!Any) Listing.Nothing(Tr("none"));
   Listing.End();

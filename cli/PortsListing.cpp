@@ -32,6 +32,37 @@ TPortFacts FactsOf(const TPortDiagnosis& Port) {
   return {Exists, Port.Problem == TPortProblem::None || Busy, Busy};
 }
 
+// "USB 0403:6001 FTDI FT232R USB UART, serial number A10K3XYZ, driver ftdi_sio"
+std::string AdapterText(const TUsbAdapter& Usb) {
+  std::string Text = "USB " + Usb.VendorId + ":" + Usb.ProductId;
+  const std::string Names = Usb.Maker + (Usb.Maker.empty() || Usb.Product.empty() ? "" : " ") + Usb.Product;
+  if (!Names.empty()) Text += " " + Names;
+  Text += ", " + (Usb.Serial.empty() ? Tr("no serial number") : Tr("serial number {1}", {Usb.Serial}));
+  if (!Usb.Driver.empty()) Text += ", " + Tr("driver {1}", {Usb.Driver});
+  return Text;
+}
+
+nlohmann::ordered_json TextOrNull(const std::string& Text) {
+  return Text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Text);
+}
+
+// The adapter's identity and stable name as JSON keys, null where unknown.
+void AddAdapter(nlohmann::ordered_json& Object, const TSerialDeviceName* Device) {
+  Object["by_id"] = TextOrNull(Device ? Device->ById : "");
+  if (!Device || !Device->Usb) {
+    Object["usb"] = nullptr;
+    return;
+  }
+  const TUsbAdapter& Usb = *Device->Usb;
+  nlohmann::ordered_json& Keys = Object["usb"];
+  Keys["driver"] = TextOrNull(Usb.Driver);
+  Keys["vendor_id"] = Usb.VendorId;
+  Keys["product_id"] = Usb.ProductId;
+  Keys["maker"] = TextOrNull(Usb.Maker);
+  Keys["product"] = TextOrNull(Usb.Product);
+  Keys["serial"] = TextOrNull(Usb.Serial);
+}
+
 }  // namespace
 
 TPortsListing::TPortsListing(std::ostream& Out, bool Json)
@@ -45,18 +76,19 @@ void TPortsListing::Heading(const std::string& Text, const std::string& Map) {
   FOut << Text << "\n";
 }
 
-void TPortsListing::Port(const TPortDiagnosis& Port) {
+void TPortsListing::Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind) {
   const TPortFacts Facts = FactsOf(Port);
   if (FJson) {
-    FObject["ports"].push_back(
-        {{"port", Port.PortNumber},
-         {"device", Port.Device.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(Port.Device)},
-         {"exists", Facts.Exists},
-         {"may_open", Facts.Exists && Facts.MayOpen},
-         {"busy", Facts.Busy},
-         {"holder", Port.Holder},
-         {"may_be_held_by", Port.MayBeHeldBy},
-         {"reason", Port.Reason}});
+    nlohmann::ordered_json Entry = {{"port", Port.PortNumber},
+                                    {"device", TextOrNull(Port.Device)},
+                                    {"exists", Facts.Exists},
+                                    {"may_open", Facts.Exists && Facts.MayOpen},
+                                    {"busy", Facts.Busy},
+                                    {"holder", Port.Holder},
+                                    {"may_be_held_by", Port.MayBeHeldBy},
+                                    {"reason", Port.Reason}};
+    AddAdapter(Entry, Behind);
+    FObject["ports"].push_back(std::move(Entry));
     return;
   }
   if (!std::exchange(FHeaderDone, true)) {
@@ -70,6 +102,8 @@ void TPortsListing::Port(const TPortDiagnosis& Port) {
                                                            : "-";
   FOut << Padded(ComPortLabel(Port.PortNumber), 7) << " " << Padded(Device, 32) << " " << Padded(YesNo(Facts.Exists), 7)
        << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy << "\n";
+  if (Behind && Behind->Usb) FOut << "        " << AdapterText(*Behind->Usb) << "\n";
+  if (Behind && !Behind->ById.empty()) FOut << "        " << Tr("stable name {1}", {Behind->ById}) << "\n";
   if (!Port.Reason.empty() && !Facts.Busy) FOut << "        " << Port.Reason << "\n";
 }
 
@@ -84,12 +118,18 @@ void TPortsListing::UnmappedHeading() {
     FOut << "\n" << Tr("Serial devices no COM number maps:") << "\n";
 }
 
-void TPortsListing::Unmapped(const std::string& Name, const std::string& Device, const std::string& Advice) {
+void TPortsListing::Unmapped(const TSerialDeviceName& Device, const std::string& Advice) {
+  // Known by its stable name where it has one.
+  const std::string& Name = Device.ById.empty() ? Device.Device : Device.ById;
   if (FJson) {
-    FObject["unmapped"].push_back({{"name", Name}, {"device", Device}, {"advice", Advice}});
+    nlohmann::ordered_json Entry = {{"name", Name}, {"device", Device.Device}};
+    AddAdapter(Entry, &Device);
+    Entry["advice"] = Advice;
+    FObject["unmapped"].push_back(std::move(Entry));
     return;
   }
-  FOut << "  " << Name << (Name == Device ? "" : " (" + Device + ")") << "\n";
+  FOut << "  " << Name << (Name == Device.Device ? "" : " (" + Device.Device + ")") << "\n";
+  if (Device.Usb) FOut << "    " << AdapterText(*Device.Usb) << "\n";
   if (!Advice.empty()) FOut << "    " << Advice << "\n";
 }
 

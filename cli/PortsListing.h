@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PortDiagnosis.h"
+#include "SerialDevices.h"
 
 class TPortsListing {
  public:
@@ -15,14 +16,15 @@ class TPortsListing {
   // The heading over the ports; Map is the map folder on Linux, empty where
   // ports have no map.
   void Heading(const std::string& Text, const std::string& Map);
-  void Port(const TPortDiagnosis& Port);
+  // Behind, when given, is the serial device the port leads to, with what
+  // is known of its adapter.
+  void Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind = nullptr);
   // A sentence where a part of the list has nothing to show.
   void Nothing(const std::string& Text);
   // The devices no COM number reaches, under their own heading.
   void UnmappedHeading();
-  // Name is the device's stable name when it has one; Advice says how to
-  // reach it, empty when there is no advice.
-  void Unmapped(const std::string& Name, const std::string& Device, const std::string& Advice);
+  // Advice says how to reach Device, empty when there is no advice.
+  void Unmapped(const TSerialDeviceName& Device, const std::string& Advice);
   void End();
 
  private:

@@ -11,7 +11,7 @@ set -euo pipefail
 run=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libudev-dev
   qt6-translations-l10n
 )
 package=("${run[@]}" dpkg-dev)
@@ -23,6 +23,7 @@ windows=(
   libcli11-dev nlohmann-json3-dev
   librsvg2-bin icoutils
 )
+# The QEMU stage names the guest's adapters with udev's own udevadm.
 test=(
   "${package[@]}"
   libgtest-dev libgmock-dev
@@ -33,7 +34,7 @@ test=(
   desktop-file-utils lintian
   g++-mingw-w64-x86-64-posix googletest wine wine64
   librsvg2-bin icoutils
-  qemu-system-x86 busybox-static socat python3 xz-utils
+  qemu-system-x86 busybox-static socat python3 xz-utils udev
   minicom
   locales libc-l10n
 )

@@ -12,7 +12,8 @@
 #   cli       each device wired to a virtual dispenser on the host; kesmar-cli
 #             as root, as an ordinary user in dialout and as one outside it;
 #             the USB adapter unplugged and plugged back through QMP during a
-#             reply wait and during a burn-in.
+#             reply wait and during a burn-in, where a second adapter takes
+#             its ttyUSB number meanwhile.
 # The kernel package is fetched with apt-get download and unpacked under
 # BUILD_DIR/real-serial (kept for the next run); nothing is installed.
 set -euo pipefail
@@ -177,7 +178,11 @@ has_qemu_ptys() { [ -n "$(qemu_pty uart)" ] && [ -n "$(qemu_pty usb)" ]; }
 # Lines in file $1 that match $2, at least $3 of them.
 has_lines() { [ "$(grep -c -- "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
 
-usb_adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=usb,id=ftdi)
+# The adapter's serial number makes its stable name in the guest; a second
+# adapter (serial number KSM0002) comes in during the cli boot, its line
+# written to a file: QEMU attaches a usb-serial device only once its line
+# is open, which a null line never is.
+usb_adapter=(-device qemu-xhci,id=xhci -device usb-serial,bus=xhci.0,chardev=usb,id=ftdi,serial=KSM0001)
 
 # Waits for the guest to power off, then judges its results: every check
 # passed and the guest finished.
@@ -261,7 +266,7 @@ unplug_and_plug_adapter() {
   "${qmp[@]}" unplug ftdi || return 1
   tell_guest unplugged-in-reply-wait
   await 30 "the guest's check of the reply wait" guest_reached reply-wait-checked || return 1
-  "${qmp[@]}" plug ftdi xhci.0 usb || return 1
+  "${qmp[@]}" plug ftdi xhci.0 usb KSM0001 || return 1
 
   # The burn-in: unplugged once it has run a few exchanges, plugged back once
   # the guest has seen the outage, and the guest told once exchanges have
@@ -272,8 +277,12 @@ unplug_and_plug_adapter() {
   "${qmp[@]}" unplug ftdi || return 1
   tell_guest unplugged-in-burn-in
   await 30 "the guest's sight of the outage" guest_reached outage-seen || return 1
+  # A second adapter first, so that it takes ttyUSB0 and the first one
+  # comes back as ttyUSB1.
+  "${qmp[@]}" plug second xhci.0 spare KSM0002 || return 1
+  await 30 "the second adapter in the guest" guest_reached second-adapter-in || return 1
   frames=$(frames_to_usb_sim)
-  "${qmp[@]}" plug ftdi xhci.0 usb || return 1
+  "${qmp[@]}" plug ftdi xhci.0 usb KSM0001 || return 1
   await 30 "the burn-in's exchanges after the outage" usb_sim_got_frames "$frames" 3 || return 1
   tell_guest burn-in-resumed
 }
@@ -288,7 +297,7 @@ cli_boot() {
   start_sim usb-sim 3 --silent 1 || return 1
   usb_sim=$sim_pty
   start_qemu cli -chardev "serial,id=uart,path=$uart_sim" -device isa-serial,chardev=uart,index=1 \
-    -chardev "serial,id=usb,path=$usb_sim" "${usb_adapter[@]}"
+    -chardev "serial,id=usb,path=$usb_sim" "${usb_adapter[@]}" -chardev "file,id=spare,path=$run/spare.out"
   unplug_and_plug_adapter || host_part_failed cli
   finish_boot cli
 }

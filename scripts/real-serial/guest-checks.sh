@@ -40,11 +40,43 @@ await() {
 # A background program's status, once it has ended (wait says it).
 status_of() { wait "$1"; }
 
-# The devices get the group and mode udev gives serial ports; no udev runs
-# here.
+# No udev runs here: this script stands in for it. The devices get the group
+# and mode udev gives serial ports, and each USB adapter the stable name
+# udev's rules (60-serial.rules) give it under /dev/serial/by-id, its parts
+# computed by udev's own usb_id builtin; a link whose device went is removed,
+# as udev removes it.
 dialout=$(getent group dialout | cut -d: -f3)
-as_udev_would() { chgrp dialout "$1" && chmod 0660 "$1"; }
-await_adapter() { await 10 exists /dev/ttyUSB0 && as_udev_would /dev/ttyUSB0; }
+by_id=/dev/serial/by-id
+as_udev_would() {
+  drop_stale_links
+  chgrp dialout "$1" && chmod 0660 "$1" || return 1
+  local tty=/sys/class/tty/${1#/dev/} properties line bus="" serial="" interface="" port
+  [ -e "$tty/device/port_number" ] || return 0
+  # The guest's /dev has no /dev/fd for a process substitution.
+  properties=$(udevadm test-builtin usb_id "$tty" 2>"$results/usb_id-${1#/dev/}.log")
+  while IFS= read -r line; do
+    case $line in
+      ID_BUS=*) bus=${line#*=} ;;
+      ID_SERIAL=*) serial=${line#*=} ;;
+      ID_USB_INTERFACE_NUM=*) interface=${line#*=} ;;
+    esac
+  done <<<"$properties"
+  [ -n "$bus" ] && [ -n "$serial" ] && [ -n "$interface" ] || return 1
+  port=$(cat "$tty/device/port_number")
+  mkdir -p "$by_id" && ln -sfn "../../${1#/dev/}" "$by_id/$bus-$serial-if$interface-port$port"
+}
+drop_stale_links() {
+  local link
+  for link in "$by_id"/*; do
+    [ -L "$link" ] && [ ! -e "$link" ] && rm -f "$link"
+  done
+  return 0
+}
+# await_adapter [DEVICE]: the adapter's device (ttyUSB0 unless said) is
+# there and set up as udev would.
+await_adapter() { await 10 exists "${1:-/dev/ttyUSB0}" && as_udev_would "${1:-/dev/ttyUSB0}"; }
+# The stable name of the adapter with serial number $1.
+stable_name() { printf '%s\n' "$by_id"/usb-*_"$1"-if00-port0; }
 
 # Each user has a home, configuration, state and runtime folder of its own
 # in the guest's /tmp; COM3 is the USB adapter in each one's port map.
@@ -215,10 +247,16 @@ held_port_refused() {
   check "COM$port opens again once its holder was killed" opens_for_the_driver
 }
 
-# A burn-in meets the adapter's outage, counts it and goes on once it is
-# back.
+# A burn-in on COM3, mapped by the adapter's stable name, meets the
+# adapter's outage. A second adapter comes in meanwhile and takes
+# /dev/ttyUSB0, so the first comes back as /dev/ttyUSB1 under the same
+# stable name: the burn-in counts one outage and goes on through the link,
+# and its journal says where the port leads now.
 burn_in_outage() {
-  local pid
+  local pid stable
+  stable=$(stable_name KSM0001)
+  check "the adapter has a stable name ($stable)" exists "$stable"
+  ln -sfn "$stable" /tmp/root/config/tovrin-kesmar/ports/com3
   "${as_root[@]}" "$cli" burn-in --com 3 --sequence status --progress-every 1 --json \
     >"$results/burn-in.json" 2>"$results/burn-in.log" &
   pid=$!
@@ -229,10 +267,15 @@ burn_in_outage() {
     return
   fi
   check "the adapter leaves /dev" await 10 absent /dev/ttyUSB0
+  drop_stale_links
   check "the burn-in reports the device gone" await 10 grep -q "device gone since" "$results/burn-in.log"
   reached outage-seen
-  check "the adapter comes back as /dev/ttyUSB0 during the burn-in" await_adapter
-  check "the burn-in's exchanges resumed once the adapter was back" await 30 host_did burn-in-resumed
+  check "a second adapter, plugged in meanwhile, takes /dev/ttyUSB0" second_adapter_in
+  note_adapters "the second adapter plugged in"
+  reached second-adapter-in
+  check "the first adapter comes back as /dev/ttyUSB1 under its stable name" adapter_back_as /dev/ttyUSB1 "$stable"
+  note_adapters "the first adapter plugged in again"
+  check "the burn-in's exchanges resumed through the stable name" await 30 host_did burn-in-resumed
   kill -INT "$pid"
   if await 5 stopped "$pid"; then
     status_of "$pid"
@@ -243,6 +286,49 @@ burn_in_outage() {
     fail "the burn-in ends on Ctrl+C"
     kill -9 "$pid"
   fi
+  cp "$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ports"][0]["journal"])' \
+    "$results/burn-in.json")" "$results/burn-in-journal.log"
+  check "the burn-in's journal notes that COM3 now leads to /dev/ttyUSB1" \
+    grep -qF "Init COM3: /tmp/root/config/tovrin-kesmar/ports/com3 -> /dev/ttyUSB1" "$results/burn-in-journal.log"
+  ports_name_both_adapters "$stable" "$(stable_name KSM0002)"
+}
+
+second_adapter_in() { await_adapter /dev/ttyUSB0 && exists "$(stable_name KSM0002)"; }
+adapter_back_as() { await_adapter "$1" && [ "$(readlink -f "$2")" = "$1" ]; }
+# What the guest has of its adapters, for a reader of the results.
+note_adapters() { { echo "== $1"; ls -l /dev/ttyUSB* "$by_id"; } >>"$results/adapters.log" 2>&1; }
+
+# `ports` names each adapter by its ids, serial number and stable name: the
+# first as COM3's device, the second among the unmapped devices with the
+# line that maps it by its stable name.
+ports_name_both_adapters() {
+  local first=$1 second=$2
+  run_cli ports-json "${as_root[@]}" "$cli" ports --json
+  check "ports --json gives both adapters' driver, ids, names, serial numbers and stable names" \
+    python3 - "$results/ports-json.log" "$first" "$second" 2>"$results/ports-json-check.log" <<'PY'
+import json, sys
+listing = json.load(open(sys.argv[1]))
+first, second = sys.argv[2:4]
+def adapter(entry, serial, stable):
+    usb = entry["usb"]
+    assert entry["by_id"] == stable, entry
+    assert usb["driver"] == "ftdi_sio" and usb["vendor_id"] == "0403" and usb["product_id"] == "6001", usb
+    assert usb["maker"] and usb["product"] and usb["serial"] == serial, usb
+com3 = [port for port in listing["ports"] if port["port"] == 3]
+assert com3 and com3[0]["device"] == "/dev/ttyUSB1", listing["ports"]
+adapter(com3[0], "KSM0001", first)
+unmapped = [entry for entry in listing["unmapped"] if entry["device"] == "/dev/ttyUSB0"]
+assert unmapped and unmapped[0]["name"] == second, listing["unmapped"]
+adapter(unmapped[0], "KSM0002", second)
+assert "ln -s " + second + " " in unmapped[0]["advice"], unmapped[0]
+PY
+  run_cli ports "${as_root[@]}" "$cli" ports
+  check "ports shows both adapters with their ids, serial numbers and the first one's stable name" \
+    ports_table_names_both "$first" "$second"
+}
+ports_table_names_both() {
+  said "USB 0403:6001" && said "serial number KSM0001, driver ftdi_sio" && said "serial number KSM0002" &&
+    said "stable name $1" && said "$2 (/dev/ttyUSB0)" && said "ln -s $2 "
 }
 
 cli_checks() {
@@ -266,4 +352,5 @@ case "${KESMAR_GUEST_BOOT:-}" in
   cli) cli_checks ;;
   *) fail "unknown boot '${KESMAR_GUEST_BOOT:-}'" ;;
 esac
+dmesg >"$results/dmesg.log" 2>&1
 reached "done"

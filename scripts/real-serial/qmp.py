@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Plugs the guest's USB serial adapter out or back in through QEMU's QMP socket.
+"""Plugs a USB serial adapter of the guest out or in through QEMU's QMP socket.
 
     qmp.py SOCKET unplug DEVICE_ID
-    qmp.py SOCKET plug DEVICE_ID BUS CHARDEV
+    qmp.py SOCKET plug DEVICE_ID BUS CHARDEV SERIAL_NUMBER
 
 "unplug" returns once QEMU reports the device deleted (the guest has let
 it go), within a deadline; "plug" once QEMU has added it.
@@ -57,8 +57,8 @@ def main():
         qmp.execute("device_del", id=device)
         qmp.await_event("DEVICE_DELETED", device)
     elif action == "plug":
-        bus, chardev = sys.argv[4:6]
-        qmp.execute("device_add", driver="usb-serial", id=device, bus=bus, chardev=chardev)
+        bus, chardev, serial = sys.argv[4:7]
+        qmp.execute("device_add", driver="usb-serial", id=device, bus=bus, chardev=chardev, serial=serial)
     else:
         raise SystemExit(f"qmp.py: unknown action {action}")
 
