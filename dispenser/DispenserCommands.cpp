@@ -68,6 +68,11 @@ void TDispenser::ReportDecoded(const TCommandRow& Row) {
   ReportError(FResult.CauseCharacter);
 }
 
+void TDispenser::ReportError(uint8_t Cause) {
+  // A character without a row is no error: it is simply not reported.
+  if (const std::optional<TErrorCause> Row = FindErrorCause(Cause)) Notify(Row->Code, Row->Text);
+}
+
 bool TDispenser::RejectCount() {
   FResult.Outcome = TCommandOutcome::CountRejected;
   Notify(MessageCode::kCountRejected, "No correct required value of bills");

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "Dispenser.h"
 #include "MessageCodes.h"
 
 namespace {
@@ -57,9 +56,4 @@ std::optional<TErrorCause> FindErrorCause(uint8_t Character) {
                                 [Character](const TErrorCause& Cause) { return Cause.Character == Character; });
   if (Row == kErrorCauses.end()) return std::nullopt;
   return *Row;
-}
-
-void TDispenser::ReportError(uint8_t Cause) {
-  // A character without a row is no error: it is simply not reported.
-  if (const std::optional<TErrorCause> Row = FindErrorCause(Cause)) Notify(Row->Code, Row->Text);
 }
