@@ -15,7 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "DeviceLockFile.h"
@@ -271,9 +273,16 @@ TEST(DeviceLockFile, TheMachinesLockFolderIsHonouredAndLeftClean) {
   ::unsetenv("KESMAR_TEST_LOCK_FOLDER");  // restored when Home goes
   if (DeviceLockFolder() != "/run/lock" || ::access("/run/lock", W_OK) != 0)
     GTEST_SKIP() << "this user may not write /run/lock";
-  TPseudoTerminal Pty;
-  const std::string LockFile = DeviceLockFilePath("/run/lock", Pty.SlavePath());
-  if (Exists(LockFile)) GTEST_SKIP() << LockFile << " is there already: the machine's, not ours to touch";
+  // A lock file another user left for a terminal number is not ours to
+  // remove: the terminals held open meanwhile make each next number a new one.
+  std::vector<std::unique_ptr<TPseudoTerminal>> Terminals;
+  std::string LockFile;
+  do {
+    Terminals.push_back(std::make_unique<TPseudoTerminal>());
+    LockFile = DeviceLockFilePath("/run/lock", Terminals.back()->SlavePath());
+  } while (Exists(LockFile) && Terminals.size() < 64);
+  if (Exists(LockFile)) GTEST_SKIP() << "every terminal tried has a lock file of the machine's, such as " << LockFile;
+  const TPseudoTerminal& Pty = *Terminals.back();
   Home.MapPort(kPort, Pty.SlavePath());
   TDispenser Driver;
   Driver.FPortNumber = kPort;
