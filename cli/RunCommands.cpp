@@ -1,5 +1,6 @@
 #include "RunCommands.h"
 
+#include <optional>
 #include <ostream>
 
 #include "ComPortName.h"
@@ -10,7 +11,9 @@
 #include "Journal.h"
 #include "ProgramName.h"
 #include "SessionTexts.h"
+#include "Terminal.h"
 #include "Translate.h"
+#include "WaitLine.h"
 
 namespace {
 
@@ -29,8 +32,16 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
   Journal.UsePort(Plan.Port);
   if (Journal.Writing()) Err << Tr("{1}: journal {2}", {kProgramName, Journal.Path().string()}) << std::endl;
   const std::unique_ptr<TCommandOutput> Output = Plan.Json ? MakeJsonOutput(Out) : MakeTextOutput(Out);
-  TPortSession Session(Plan.Port, &Journal, [&Output](const TLogReport& Report) { Output->Line(Report); });
   const std::string Com = ComPortLabel(Plan.Port);
+  // A terminal sees the long waits for a reply; a file or a pipe only the lines.
+  std::optional<TWaitLine> Waits;
+  if (ErrorIsTerminal()) Waits.emplace(Err, Com);
+  TPortSession Session(Plan.Port, &Journal, [&Output, &Waits](const TLogReport& Report) {
+    if (Waits) Waits->Clear();
+    Output->Line(Report);
+  });
+  std::string Running;  // the command word that runs
+  if (Waits) Session.SetWaitSink([&Waits, &Running](const TWaitReport& Report) { Waits->Follow(Running, Report); });
 
   if (!Session.Open()) {
     const std::string Reason = Session.WhyNotOpened();
@@ -47,7 +58,9 @@ int RunCommands(const TCommandsPlan& Plan, std::ostream& Out, std::ostream& Err)
       Err << Tr("{1}: interrupted; {2}", {kProgramName, NotRun(Plan.Commands.size() - i)}) << std::endl;
       return ExitStatus::kInterrupted;
     }
+    Running = Plan.Commands[i].Text();
     const TCommandRecord Record = Series.Run(Plan.Commands[i]);
+    if (Waits) Waits->Clear();
     Output->Command(Plan.Port, Record);
     if (!Record.Failure.empty())
       Err << kProgramName << ": " << Com << " " << Record.Word.Text() << ": " << Record.Failure << std::endl;
