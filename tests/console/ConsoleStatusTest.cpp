@@ -24,8 +24,10 @@
 #include "Catchers.h"
 #include "ErrorBox.h"
 #include "KesmarVersion.h"
+#include "Language.h"
 #include "LineDispenser.h"
 #include "PtyDispenserHost.h"
+#include "StatusLine.h"
 #include "TemporaryConfigHome.h"
 #include "TestFormApp.h"
 
@@ -106,6 +108,7 @@ class TConsoleStatusTest : public QObject {
   void DeviceLostWhileIdleShowsWithoutAClick();
   void UnreachableDisplayEndsWithOnePlainLine();
   void LongStatusIsReadAndCopiedWhole();
+  void EveryStatusTextFitsInBothLanguages();
   void ErrorBoxFitsTheScreen_data();
   void ErrorBoxFitsTheScreen();
   void DesignedSizeIsTheMinimum();
@@ -341,6 +344,56 @@ void TConsoleStatusTest::LongStatusIsReadAndCopiedWhole() {
   QVERIFY(Box->textInteractionFlags() & Qt::TextSelectableByMouse);
   Box->button(QMessageBox::Ok)->click();
   QTRY_VERIFY(!FWindow->findChild<QMessageBox*>(QStringLiteral("CopyableText")));
+}
+
+// Every text the status line says of its own, with the longest caption and
+// a usual port, measured in the line's font against its width: a text that
+// is cut short is one the operator cannot read (a reason with a long path
+// in it is shown whole in its box).
+void TConsoleStatusTest::EveryStatusTextFitsInBothLanguages() {
+  MakeWindow();
+  const QFontMetrics Metrics = FWindow->StatusLine->fontMetrics();
+  const int Width = FWindow->StatusLine->contentsRect().width();
+  QStringList TooWide;
+  for (const TLanguage Language : {TLanguage::English, TLanguage::Russian}) {
+    UseLanguage(Language);
+    std::vector<std::string> Texts;
+    TStatusLine Line;
+    Texts.push_back(Line.Text());
+    Line.PortOpened(255, "/dev/ttyUSB0");
+    Texts.push_back(Line.Text());
+    Line.CommandStarted("UpperLower");
+    for (const TDriverStep Step :
+         {TDriverStep::OpeningPort, TDriverStep::ReadingPort, TDriverStep::SendingCommand, TDriverStep::AwaitingAnswer,
+          TDriverStep::AwaitingReply, TDriverStep::SendingAck, TDriverStep::SendingNak, TDriverStep::AwaitingQuiet}) {
+      Line.CommandStep({Step, 3, 3, 60.5});
+      Texts.push_back(Line.Text());
+    }
+    for (const TCommandOutcome Outcome :
+         {TCommandOutcome::DeviceError, TCommandOutcome::ShortReply, TCommandOutcome::CountRejected,
+          TCommandOutcome::NakToEverySend, TCommandOutcome::UnknownAnswer, TCommandOutcome::NoReply,
+          TCommandOutcome::Failed, TCommandOutcome::Stopped}) {
+      Line.CommandStarted("UpperLower");
+      Line.CommandEnded(Outcome);
+      Texts.push_back(Line.Text());
+    }
+    Line.CommandStarted("UpperLower");
+    Line.PortGone();
+    Texts.push_back(Line.Text());
+    Line.CommandEnded(TCommandOutcome::DeviceGone);
+    Texts.push_back(Line.Text());
+    TStatusLine Idle;
+    Idle.PortOpened(255, "/dev/ttyUSB0");
+    Idle.PortGone();
+    Texts.push_back(Idle.Text());
+    for (const std::string& Text : Texts) {
+      const QString Shown = QString::fromStdString(Text);
+      if (Metrics.horizontalAdvance(Shown) > Width)
+        TooWide << QStringLiteral("%1 px of %2: %3").arg(Metrics.horizontalAdvance(Shown)).arg(Width).arg(Shown);
+    }
+  }
+  UseLanguage(TLanguage::English);
+  QVERIFY2(TooWide.isEmpty(), qPrintable(TooWide.join(QLatin1Char('\n'))));
 }
 
 void TConsoleStatusTest::ErrorBoxFitsTheScreen_data() {
