@@ -299,10 +299,16 @@ TEST_F(Outage, ABurnInWhoseJournalStoppedSaysSoAndDoesNotExitGood) {
   StartSim(kPort);
   TChildProcess Cli("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", KESMAR_CLI, "burn-in", "--com",
                                 std::to_string(kPort), "--cycles", "20", "--sequence", "status"});
-  std::string Summary = Cli.RemainingOutput();
-  EXPECT_EQ(Cli.Wait(30s), std::optional<int>(5)) << Summary << Cli.ErrorOutput();
+  const std::string Table = Cli.RemainingOutput();
+  EXPECT_EQ(Cli.Wait(30s), std::optional<int>(5)) << Table << Cli.ErrorOutput();
   // The reason, with its long path, may be wrapped onto lines further in.
-  for (size_t Wrap; (Wrap = Summary.find("\n         ")) != std::string::npos;) Summary.replace(Wrap, 10, " ");
+  const std::string Wrap = "\n         ";
+  std::string Summary;
+  for (size_t i = 0; i < Table.size(); ++i) {
+    const bool Wrapped = Table.compare(i, Wrap.size(), Wrap) == 0;
+    Summary += Wrapped ? ' ' : Table[i];
+    if (Wrapped) i += Wrap.size() - 1;
+  }
   EXPECT_NE(Summary.find("commands 20  succeeded 20"), std::string::npos) << Summary;
   EXPECT_NE(Summary.find("journal stopped: cannot write "), std::string::npos) << Summary;
   EXPECT_NE(Summary.find(": File too large\n"), std::string::npos) << Summary;
