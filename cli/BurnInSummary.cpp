@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "ComPortName.h"
+#include "TextColumns.h"
 #include "Translate.h"
 
 namespace {
@@ -46,13 +47,6 @@ std::string Decimals(double Value, int Places) {
   return Text;
 }
 
-// Columns a UTF-8 text takes on a terminal: one for each character.
-size_t Columns(std::string_view Text) {
-  size_t Count = 0;
-  for (const char Byte : Text) Count += (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
-  return Count;
-}
-
 // A port's part of the summary: its name, then "name value" fields, as many
 // to a line as fit in 80 columns and each group on a line of its own, the
 // lines after the first indented. A field too long for a line of its own
@@ -68,7 +62,7 @@ class TFieldLines {
   }
 
   void Add(const std::string& Field) {
-    if (FFields > 0 && Columns(FLine) + 2 + Columns(Field) > kColumns) Break();
+    if (FFields > 0 && TextColumns(FLine) + 2 + TextColumns(Field) > kColumns) Break();
     // After the port's name or another field; under the name's column when
     // the line has neither, and at the margin when there is no name at all.
     FLine += FLine.empty() ? (FNamed ? kIndent : "") : "  ";
@@ -80,7 +74,7 @@ class TFieldLines {
   void AddList(const std::string& Head, const std::vector<std::string>& Items) {
     Add(Head);
     for (const std::string& Item : Items) {
-      if (Columns(FLine) + 1 + Columns(Item) > kColumns)
+      if (TextColumns(FLine) + 1 + TextColumns(Item) > kColumns)
         Continue();
       else
         FLine += " ";
@@ -111,7 +105,7 @@ class TFieldLines {
     for (size_t Start = 0; Start <= Text.size();) {
       const size_t End = std::min(Text.find(' ', Start), Text.size());
       const std::string_view Word = Text.substr(Start, End - Start);
-      if (!First && Columns(FLine) + 1 + Columns(Word) > kColumns)
+      if (!First && TextColumns(FLine) + 1 + TextColumns(Word) > kColumns)
         Continue();
       else if (!First)
         FLine += " ";

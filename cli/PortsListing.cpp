@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ComPortName.h"
+#include "TextColumns.h"
 #include "Translate.h"
 
 namespace {
@@ -13,8 +14,7 @@ std::string YesNo(bool Value) { return Value ? Tr("yes") : Tr("no"); }
 // Text followed by blanks up to Columns characters: a Russian letter takes
 // two bytes of UTF-8 but one column.
 std::string Padded(std::string Text, std::size_t Columns) {
-  std::size_t Shown = 0;
-  for (const char Byte : Text) Shown += (static_cast<unsigned char>(Byte) & 0xC0) != 0x80;
+  const std::size_t Shown = TextColumns(Text);
   if (Shown < Columns) Text.append(Columns - Shown, ' ');
   return Text;
 }

@@ -3,15 +3,7 @@
 #include <algorithm>
 
 #include "SessionTexts.h"
-
-namespace {
-
-size_t Columns(const std::string& Text) {
-  return static_cast<size_t>(std::count_if(
-      Text.begin(), Text.end(), [](char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
+#include "TextColumns.h"
 
 TWaitLine::TWaitLine(std::ostream& Err, std::string Port)
     : FErr(Err), FPort(std::move(Port)), FTicker([this] { CountDown(); }) {}
@@ -52,7 +44,7 @@ void TWaitLine::Draw() {
   Now.SecondsLeft = std::max(0.0, Now.SecondsLeft - Waited);
   std::string Text = FPort;
   Text.append(" ").append(FCommand).append(": ").append(StepText(Now));
-  const size_t Width = Columns(Text);
+  const size_t Width = TextColumns(Text);
   // Blanks over what a longer line before it left.
   FErr << '\r' << Text << std::string(FShown > Width ? FShown - Width : 0, ' ') << std::flush;
   FShown = std::max(FShown, Width);
