@@ -38,6 +38,8 @@ include(cmake/WindowsResources.cmake)
 
 add_subdirectory(language)
 add_subdirectory(options)
+add_subdirectory(ports)
+add_subdirectory(serial)
 add_subdirectory(dispenser)
 add_subdirectory(journal)
 add_subdirectory(session)

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ComPortMap.h"
 #include "OrdinaryUser.h"
@@ -230,5 +232,68 @@ TEST(PortDiagnosis, DeviceOfAGroupNamesTheCommandThatJoinsIt) {
             std::string::npos)
       << Answer;
 }
+
+// A program of another user keeps its descriptors from this user, so it can
+// only be told by its command line: one that names the port is said as the
+// port's possible holder, one that names another port is not.
+struct THiddenHolderCase {
+  const char* Name;
+  bool NamesThePort;
+};
+
+class HiddenHolderTest : public testing::TestWithParam<THiddenHolderCase> {};
+
+TEST_P(HiddenHolderTest, AnotherUsersProgramIsSaidWhenItNamesThePort) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a program of another user beside this one";
+  TPseudoTerminal Pty;
+  TPseudoTerminal Other;
+  ASSERT_EQ(::chmod(Pty.SlavePath().c_str(), 0666), 0);
+  // The holder has the port open either way; only what it names differs.
+  const std::string Named = GetParam().NamesThePort ? Pty.SlavePath() : Other.SlavePath();
+  const pid_t Holder = ::fork();
+  if (Holder == 0) {
+    ::setpgid(0, 0);  // its sleep goes with it
+    const int Port = ::open(Pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    if (Port < 0 || ::dup2(Port, 3) != 3) ::_exit(127);
+    // The shell stays (it does not exec its loop), with the name among its
+    // arguments as a serial program's command line has it.
+    ::execl("/bin/sh", "sh", "-c", "while :; do sleep 600; done", Named.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(Holder, 0);
+  // Ready once its exec has made it "sh" with the port still open.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto Ready = [&] {
+    std::ifstream Name("/proc/" + std::to_string(Holder) + "/comm");
+    std::string Comm;
+    std::getline(Name, Comm);
+    std::error_code Error;
+    return Comm == "sh" &&
+           std::filesystem::read_symlink("/proc/" + std::to_string(Holder) + "/fd/3", Error) == Pty.SlavePath();
+  };
+  while (!Ready() && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string Answer = RunAsOrdinaryUser([&] {
+    TTemporaryConfigHome Home;
+    Home.MapPort(kPort, Pty.SlavePath());
+    const TPortDiagnosis Diagnosis = DiagnosePort(kPort);
+    return Diagnosis.MayBeHeldBy + "|" + Diagnosis.Reason;
+  });
+  ::kill(-Holder, SIGKILL);
+  ::kill(Holder, SIGKILL);
+  ::waitpid(Holder, nullptr, 0);
+  const std::string Label = "sh (pid " + std::to_string(Holder) + ")";
+  if (GetParam().NamesThePort)
+    EXPECT_TRUE(Answer.starts_with(Label + "|" + Pty.SlavePath() + " may be in use by " + Label +
+                                   ", a program of another user that names it"))
+        << Answer;
+  else
+    EXPECT_EQ(Answer, "|") << "a program that names another port is no neighbour of this one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HiddenHolderTest,
+                         testing::Values(THiddenHolderCase{"NamesThePort", true},
+                                         THiddenHolderCase{"NamesAnotherPort", false}),
+                         [](const testing::TestParamInfo<THiddenHolderCase>& Info) { return Info.param.Name; });
 
 }  // namespace
