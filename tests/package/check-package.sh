@@ -79,7 +79,7 @@ plugins=$(tshark -G folders 2>/dev/null | sed -n 's/^Global Lua Plugins:[[:space
 [ -f "$root$plugins/kesmar.lua" ] || fail "the dissector is not in Wireshark's plugin folder $plugins"
 [ -f "$root/usr/share/doc/tovrin-kesmar/copyright" ] || fail "copyright file is missing"
 [ -f "$root/usr/share/doc/tovrin-kesmar/changelog.gz" ] || fail "changelog is missing"
-for guide in console port-map virtual-dispenser command-line; do
+for guide in console port-map virtual-dispenser command-line capture; do
   zcat "$root/usr/share/doc/tovrin-kesmar/$guide.md.gz" | grep -q "^# " || fail "the guide $guide.md.gz is missing or empty"
 done
 
