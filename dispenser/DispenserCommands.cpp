@@ -10,7 +10,7 @@
 
 namespace {
 
-using TCountDigits = std::array<uint8_t, 2>;
+using TCountDigits = std::array<uint8_t, Wire::kCountDigits>;
 
 // A note count as it travels: two ASCII digits, tens first.
 TCountDigits Digits(uint8_t Count) {

@@ -50,6 +50,8 @@ constexpr uint8_t DispenseUpperLower = 21;
 
 constexpr uint8_t kMinCount = 1;
 constexpr uint8_t kMaxCount = 60;
+// A note count travels as two ASCII digits, tens first.
+constexpr size_t kCountDigits = 2;
 
 // Reply payloads by index (payload byte k is reply byte k + 3). In every reply
 // payload byte 0 echoes the command byte. Two-digit counts take two bytes,

@@ -69,3 +69,13 @@ uint8_t HexadecimalByte(std::string_view Text) {
     throw TBadNumber(Tr("'{1}' is not a byte in hexadecimal, 0 to FF", {std::string(Text)}));
   return static_cast<uint8_t>(Value);
 }
+
+std::optional<double> DecimalFraction(std::string_view Text) {
+  const std::string_view Number = WithoutBlanks(Text);
+  if (Number.empty() || Number.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+  double Value = 0;
+  const auto [End, Error] =
+      std::from_chars(Number.data(), Number.data() + Number.size(), Value, std::chars_format::fixed);
+  if (End != Number.data() + Number.size() || Error != std::errc()) return std::nullopt;
+  return Value;
+}

@@ -6,6 +6,7 @@
 // (hexadecimal). The one number written in hexadecimal, a byte of the wire,
 // is read here too, by the same rule for blanks and sign.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,3 +31,9 @@ int64_t DecimalNumber(std::string_view Text, int64_t Low, int64_t High);
 // Anything else, or a value outside 0 to FF, throws TBadNumber "'<text>' is
 // not a byte in hexadecimal, 0 to FF".
 uint8_t HexadecimalByte(std::string_view Text);
+
+// Decimal digits with at most one decimal point (0.25, .5, 2), with blanks
+// before and after as DecimalNumber takes them: no sign, no exponent, no
+// hexadecimal and no "inf", as no other number of ours takes them. None for
+// any other text; the caller says what the number had to be.
+std::optional<double> DecimalFraction(std::string_view Text);

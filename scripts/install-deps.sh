@@ -11,7 +11,7 @@ set -euo pipefail
 run=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libudev-dev
+  libcli11-dev nlohmann-json3-dev libudev-dev libpcap0.8-dev
   qt6-translations-l10n
 )
 package=("${run[@]}" dpkg-dev)
@@ -23,7 +23,8 @@ windows=(
   libcli11-dev nlohmann-json3-dev
   librsvg2-bin icoutils
 )
-# The QEMU stage names the guest's adapters with udev's own udevadm.
+# The QEMU stage names the guest's adapters with udev's own udevadm; tshark
+# reads the capture files with the dissector.
 test=(
   "${package[@]}"
   libgtest-dev libgmock-dev
@@ -37,6 +38,7 @@ test=(
   qemu-system-x86 busybox-static socat python3 xz-utils udev
   minicom
   locales libc-l10n
+  tshark
 )
 case "${1:-test}" in
   run) packages=("${run[@]}") ;;

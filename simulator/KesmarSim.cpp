@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "CaptureReader.h"
 #include "ComPortMap.h"
 #include "CommandLine.h"
 #include "ControlsEscaped.h"
@@ -14,6 +15,7 @@
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "SimOptions.h"
+#include "SimReplay.h"
 #include "TraceWriter.h"
 #include "Translate.h"
 
@@ -57,6 +59,14 @@ int main(int argc, char** argv) {
   const TSimOptions* const Options = &CommandLine.Options();
   const std::string MapDirectory = ComPortMapDirectory();
   if (MapDirectory.empty()) return Fail(Tr("neither XDG_CONFIG_HOME nor HOME is set: there is no port map"));
+  // A capture that cannot be replayed is a mistake in the command line.
+  std::vector<TReplayStep> Replay;
+  try {
+    if (!Options->Replay.File.empty()) Replay = LoadReplay(*Options);
+  } catch (const TCaptureError& Bad) {
+    Fail(Bad.what());
+    return 2;
+  }
 
   const sigset_t StopSignals = BlockStopSignals();
   // A trace reader that goes away (kesmar-sim --trace | head) stops the
@@ -66,6 +76,8 @@ int main(int argc, char** argv) {
   TPtyDispenserHost::TTraceSink Trace;
   if (Options->Trace) Trace = [&Output](const std::string& Line) { Output.Post(Line); };
   try {
+    if (!Options->Replay.File.empty())
+      return ServeReplay(*Options, std::move(Replay), MapDirectory, StopSignals, Output);
     TPtyDispenserHost Host(Options->Device, Trace);
     for (const TFault& Fault : Options->Faults) Host.Inject(Fault);
     // Made after the host, so it goes first: no one opens a port that is closing.

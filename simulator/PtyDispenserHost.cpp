@@ -10,34 +10,9 @@
 #include <optional>
 #include <system_error>
 
+#include "PseudoTerminalEnds.h"
+
 namespace {
-
-[[noreturn]] void ThrowErrno(const char* What) { throw std::system_error(errno, std::generic_category(), What); }
-
-// Makes the master side and returns it with the slave's name.
-TFileDescriptor OpenMaster(std::string& SlavePath) {
-  TFileDescriptor Master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!Master.IsOpen()) ThrowErrno("posix_openpt");
-  if (::grantpt(Master.Get()) != 0) ThrowErrno("grantpt");
-  if (::unlockpt(Master.Get()) != 0) ThrowErrno("unlockpt");
-  char Name[128];
-  if (::ptsname_r(Master.Get(), Name, sizeof Name) != 0) ThrowErrno("ptsname_r");
-  SlavePath = Name;
-  return Master;
-}
-
-// Raw at 9600 baud, so that no byte is echoed, translated or held back
-// before the host side sets the line up itself.
-TFileDescriptor OpenRawSlave(const std::string& SlavePath) {
-  TFileDescriptor Slave(::open(SlavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!Slave.IsOpen()) ThrowErrno("open pseudo-terminal slave");
-  termios Settings{};
-  if (::tcgetattr(Slave.Get(), &Settings) != 0) ThrowErrno("tcgetattr");
-  ::cfmakeraw(&Settings);
-  ::cfsetspeed(&Settings, B9600);
-  if (::tcsetattr(Slave.Get(), TCSANOW, &Settings) != 0) ThrowErrno("tcsetattr");
-  return Slave;
-}
 
 // The host's bytes are read at most this far ahead of the time the line
 // could have carried them in; a host that writes faster than the line waits

@@ -1,6 +1,6 @@
 #include "SimOptions.h"
 
-#include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "DecimalNumber.h"
@@ -17,18 +17,11 @@ struct TBadArgument : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// A chance from 0 to 1, as digits with at most one decimal point (0.25,
-// .5, 1), with the blanks a whole number may have around it: no exponent,
-// no hexadecimal and no "inf", as no other number of ours takes them.
+// A chance from 0 to 1.
 double Fraction(const std::string& Text) {
-  const std::string_view Number = WithoutBlanks(Text);
-  double Value = -1;
-  const char* End = nullptr;
-  if (Number.find_first_not_of("0123456789.") == std::string_view::npos)
-    End = std::from_chars(Number.data(), Number.data() + Number.size(), Value, std::chars_format::fixed).ptr;
-  if (Number.empty() || End != Number.data() + Number.size() || !(Value >= 0.0 && Value <= 1.0))
-    throw TBadArgument(Tr("'{1}' is not a number from 0 to 1", {Text}));
-  return Value;
+  const std::optional<double> Value = DecimalFraction(Text);
+  if (!Value || *Value > 1.0) throw TBadArgument(Tr("'{1}' is not a number from 0 to 1", {Text}));
+  return *Value;
 }
 
 // Where --split cuts a reply: 0 for the middle, else the bytes before the
@@ -80,6 +73,7 @@ TSimCommandLine::TSimCommandLine()
   AddPortAndLine();
   AddCassettes();
   AddFaults();
+  AddReplay();
   AddOutput();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Faults.h"
+#include "ReplayConfig.h"
 #include "ValueOptions.h"
 #include "VirtualDispenser.h"
 
@@ -15,6 +16,7 @@ struct TSimOptions {
   std::vector<TFault> Faults;  // in the order given
   bool Trace = false;
   bool Stats = false;  // print what the device did when it stops
+  TReplayOptions Replay;
 };
 
 class TSimCommandLine {
@@ -33,6 +35,7 @@ class TSimCommandLine {
   void AddPortAndLine();
   void AddCassettes();
   void AddFaults();
+  void AddReplay();
   void AddOutput();
 
   CLI::App FApp;

@@ -73,9 +73,13 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon $icon.svg is not in the hicolor theme"
 
+# Wireshark finds the dissector in its global Lua plugin folder.
+plugins=$(tshark -G folders 2>/dev/null | sed -n 's/^Global Lua Plugins:[[:space:]]*//p')
+[ -n "$plugins" ] || fail "tshark names no global Lua plugin folder (scripts/install-deps.sh installs tshark)"
+[ -f "$root$plugins/kesmar.lua" ] || fail "the dissector is not in Wireshark's plugin folder $plugins"
 [ -f "$root/usr/share/doc/tovrin-kesmar/copyright" ] || fail "copyright file is missing"
 [ -f "$root/usr/share/doc/tovrin-kesmar/changelog.gz" ] || fail "changelog is missing"
-for guide in console port-map virtual-dispenser command-line; do
+for guide in console port-map virtual-dispenser command-line capture; do
   zcat "$root/usr/share/doc/tovrin-kesmar/$guide.md.gz" | grep -q "^# " || fail "the guide $guide.md.gz is missing or empty"
 done
 

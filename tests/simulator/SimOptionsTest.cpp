@@ -51,6 +51,15 @@ TEST(SimOptions, DeviceAndLineSettings) {
   EXPECT_TRUE(Options->Trace);
 }
 
+TEST(SimOptions, ReplayOfACapture) {
+  const auto Options = Parse({"--replay", "field.pcap", "--replay-speed", "2.5", "--replay-strict"});
+  ASSERT_TRUE(Options);
+  EXPECT_EQ(Options->Replay.File, "field.pcap");
+  EXPECT_DOUBLE_EQ(Options->Replay.Config.Speed, 2.5);
+  EXPECT_TRUE(Options->Replay.Config.Strict);
+  EXPECT_EQ(Parse({})->Replay.File, "");
+}
+
 TEST(SimOptions, EveryFaultWithItsParameters) {
   const auto Options = Parse({"--nak", "2", "--odd-answer", "1:7F", "--silent", "1", "--bad-bcc", "3", "--split",
                               "1:4:500", "--trailing", "2:5", "--garbage", "1:16:20", "--late-ack", "2:700"});
@@ -171,6 +180,14 @@ const TMistake kMistakes[] = {
     {"RateWithAnExponent", {"--reject-rate", "5e-1"}, "--reject-rate: '5e-1' is not a number from 0 to 1"},
     {"RateWithTwoPoints", {"--reject-rate", "0.5.1"}, "--reject-rate: '0.5.1' is not a number from 0 to 1"},
     {"RateOfOnlyAPoint", {"--reject-rate", "."}, "--reject-rate: '.' is not a number from 0 to 1"},
+    {"ReplaySpeedZero",
+     {"--replay", "a.pcap", "--replay-speed", "0"},
+     "--replay-speed: '0' is not a number from 0.001 to 1000"},
+    {"ReplaySpeedWithAnExponent",
+     {"--replay", "a.pcap", "--replay-speed", "1e3"},
+     "--replay-speed: '1e3' is not a number from 0.001 to 1000"},
+    {"ReplaySpeedWithoutACapture", {"--replay-speed", "2"}, "--replay-speed requires --replay"},
+    {"ReplayStrictWithoutACapture", {"--replay-strict"}, "--replay-strict requires --replay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simulator, SimOptionsMistake, testing::ValuesIn(kMistakes),
