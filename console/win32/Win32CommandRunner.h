@@ -30,6 +30,9 @@ class TWin32CommandRunner {
   void CallDone() { FCallDone = true; }
 
  private:
+  // Input for Target is dropped while a call runs.
+  bool IsHeld(HWND Target) const;
+
   HWND& FWindow;
   HWND FLog = nullptr;
   bool FBusy = false;
