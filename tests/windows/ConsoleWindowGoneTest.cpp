@@ -233,6 +233,13 @@ TEST_F(ConsoleWindowOnItsPort, ACommandThatEndsUnderTheStopQuestionShowsItsEndBe
   EXPECT_TRUE(WaitUntil([&] { return Enabled(IdButtonPurge) && Status() == Opened; })) << Narrow(Status());
   EXPECT_TRUE(TextOf(Item(IdMemoMessages)).ends_with(L"110 : Error couse: Good"));
   EXPECT_TRUE(IsWindow(Box)) << "the question went with the command";
+  if (const char* Picture = std::getenv("KESMAR_QUESTION_SCREENSHOT")) {
+    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT Both{};
+    const RECT Question = RectOf(Box), Console = RectOf(Window);
+    UnionRect(&Both, &Question, &Console);
+    EXPECT_TRUE(WriteScreenPicture(Both, WinePath(Picture)));
+  }
 
   PostMessageW(Box, WM_COMMAND, IDYES, 0);
   ASSERT_EQ(WaitForSingleObject(Process.hProcess, 10000), WAIT_OBJECT_0) << "the window stayed";

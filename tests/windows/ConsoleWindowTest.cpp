@@ -24,7 +24,6 @@
 #include "JournalMenu.h"
 #include "Language.h"
 #include "LogLine.h"
-#include "PngFile.h"
 #include "SevenCommands.h"
 #include "StatusLine.h"
 #include "Translate.h"
@@ -584,30 +583,7 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
         EXPECT_TRUE(
             WaitUntil([&] { return IsWindowEnabled(Item(IdEditUpper)) && IsWindowEnabled(Item(IdEditLower)); }));
         RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        RECT Frame{};
-        GetWindowRect(Window, &Frame);
-        const int Width = Frame.right - Frame.left;
-        const int Height = Frame.bottom - Frame.top;
-        const HDC Screen = GetDC(nullptr);
-        const HDC Memory = CreateCompatibleDC(Screen);
-        const HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
-        SelectObject(Memory, Bitmap);
-        BitBlt(Memory, 0, 0, Width, Height, Screen, Frame.left, Frame.top, SRCCOPY);
-        BITMAPINFO Info{};
-        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        const int Stride = (Width * 3 + 3) & ~3;
-        std::vector<uint8_t> Bgr(static_cast<size_t>(Stride) * Height);
-        GetDIBits(Memory, Bitmap, 0, Height, Bgr.data(), &Info, DIB_RGB_COLORS);
-        std::vector<uint8_t> Rgb;
-        for (int Row = 0; Row < Height; ++Row)
-          for (int Column = 0; Column < Width; ++Column) {
-            const uint8_t* Pixel = &Bgr[static_cast<size_t>(Row) * Stride + Column * 3];
-            Rgb.insert(Rgb.end(), {Pixel[2], Pixel[1], Pixel[0]});
-          }
-        EXPECT_TRUE(WritePng(WinePath(Picture), Width, Height, Rgb));
-        DeleteObject(Bitmap);
-        DeleteDC(Memory);
-        ReleaseDC(nullptr, Screen);
+        EXPECT_TRUE(WriteScreenPicture(RectOf(Window), WinePath(Picture)));
       }
     }
   }
