@@ -24,8 +24,8 @@ class TWin32CommandRunner {
   void Run(const std::function<void()>& Call);
 
   // Posted by the worker once the call has returned. A modal loop inside
-  // the wait (a question box) may dispatch it to the window, which hands it
-  // on here.
+  // the wait (the menu bar's, while it is open) may dispatch it to the
+  // window, which hands it on here.
   static constexpr UINT kCallDone = WM_APP + 1;
   void CallDone() { FCallDone = true; }
 
