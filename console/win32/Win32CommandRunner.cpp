@@ -4,6 +4,8 @@
 #include <optional>
 #include <thread>
 
+#include "Win32Box.h"
+
 namespace {
 
 bool IsInput(UINT Message) {
@@ -11,6 +13,11 @@ bool IsInput(UINT Message) {
 }
 
 }  // namespace
+
+bool TWin32CommandRunner::IsHeld(HWND Target) const {
+  if (Target == nullptr || (Target != FWindow && !IsChild(FWindow, Target))) return false;
+  return FLog == nullptr || (Target != FLog && !IsChild(FLog, Target));
+}
 
 void TWin32CommandRunner::Run(const std::function<void()>& Call) {
   if (FBusy) return;
@@ -38,7 +45,10 @@ void TWin32CommandRunner::Run(const std::function<void()>& Call) {
       continue;
     }
     if (Got < 0 || (Message.hwnd == Window && Message.message == kCallDone)) break;
-    if (IsInput(Message.message) && (FLog == nullptr || Message.hwnd != FLog)) continue;
+    // Input for the window's own controls is dropped, the log's excepted;
+    // a box over the window (the question whether to stop) takes its own.
+    if (IsInput(Message.message) && IsHeld(Message.hwnd)) continue;
+    if (IsBoxMessage(Message)) continue;
     TranslateMessage(&Message);
     DispatchMessageW(&Message);
   }

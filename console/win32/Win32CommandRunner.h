@@ -24,12 +24,15 @@ class TWin32CommandRunner {
   void Run(const std::function<void()>& Call);
 
   // Posted by the worker once the call has returned. A modal loop inside
-  // the wait (a question box) may dispatch it to the window, which hands it
-  // on here.
+  // the wait (the menu bar's, while it is open) may dispatch it to the
+  // window, which hands it on here.
   static constexpr UINT kCallDone = WM_APP + 1;
   void CallDone() { FCallDone = true; }
 
  private:
+  // Input for Target is dropped while a call runs.
+  bool IsHeld(HWND Target) const;
+
   HWND& FWindow;
   HWND FLog = nullptr;
   bool FBusy = false;

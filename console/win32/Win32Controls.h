@@ -50,6 +50,10 @@ struct TControlLayout {
 
 inline constexpr int kClientWidth = 426;
 inline constexpr int kClientHeight = 487;
+// The DPI the sizes above are designed for, and the controls' font's
+// height in pixels there.
+inline constexpr UINT kDesignDpi = 96;
+inline constexpr int kFontHeight = 11;
 
 inline const std::array<TControlLayout, 19> kControls{{
     {IdButtonComPort, TControlKind::Button, L"Init", 343, 35, 75, 25, TFormControl::ButtonComPort},
@@ -75,3 +79,10 @@ inline const std::array<TControlLayout, 19> kControls{{
 
 // The control that stands for Control; nullopt for the menu.
 std::optional<TControlId> IdOf(TFormControl Control);
+
+// Pixels designed at 96 dpi, at Dpi: the client area keeps its proportions.
+inline int ScaledToDpi(int Pixels, UINT Dpi) {
+  return MulDiv(Pixels, static_cast<int>(Dpi), static_cast<int>(kDesignDpi));
+}
+// Layout's rectangle in the client area at Dpi.
+RECT ScaledToDpi(const TControlLayout& Layout, UINT Dpi);

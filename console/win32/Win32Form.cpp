@@ -14,7 +14,7 @@
 #include "StatusLine.h"
 #include "StopQuestion.h"
 #include "Translate.h"
-#include "Win32ErrorBox.h"
+#include "Win32Box.h"
 #include "Win32Resources.h"
 #include "WindowsText.h"
 
@@ -96,9 +96,9 @@ std::wstring ElidedToFit(HWND Status, HFONT Font, const std::wstring& Text) {
 
 // Labels take their captions' size in the font in use, from their Left and
 // Top: a wider font than designed would clip them.
-void FitToCaption(HWND Label, HFONT Font, const TControlLayout& Layout) {
-  const SIZE Size = TextSize(Label, Font, Layout.Caption);
-  SetWindowPos(Label, nullptr, Layout.Left, Layout.Top, Size.cx, std::max<LONG>(Size.cy, Layout.Height),
+void FitToCaption(HWND Label, HFONT Font, const wchar_t* Caption, const RECT& Place) {
+  const SIZE Size = TextSize(Label, Font, Caption);
+  SetWindowPos(Label, nullptr, Place.left, Place.top, Size.cx, std::max<LONG>(Size.cy, Place.bottom - Place.top),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -126,11 +126,25 @@ HFONT PortFieldFont(HWND Field, HFONT Font) {
   return Fitted;
 }
 
-// The client area with the status line under it, as a window size.
-SIZE WindowSizeFor(int StatusHeight, DWORD Style, DWORD ExStyle) {
-  RECT Frame{0, 0, kClientWidth, kClientHeight + StatusHeight};
-  AdjustWindowRectEx(&Frame, Style, TRUE, ExStyle);
-  return {Frame.right - Frame.left, Frame.bottom - Frame.top};
+// The window's DPI: its monitor's where the system tells it (Windows 10
+// and later), else the screen's.
+UINT DpiOf(HWND Window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  // Through the generic function type, which the compiler takes as any.
+  static const auto GetDpi = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (GetDpi != nullptr)
+    if (const UINT Dpi = GetDpi(Window); Dpi > 0) return Dpi;
+  const HDC Screen = GetDC(nullptr);
+  const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  return Dpi > 0 ? static_cast<UINT>(Dpi) : kDesignDpi;
+}
+
+// Tahoma, 11 pixels high at 96 dpi (8 points), for every control.
+HFONT ControlFont(UINT Dpi) {
+  return CreateFontW(-ScaledToDpi(kFontHeight, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
 }  // namespace
@@ -152,11 +166,11 @@ TForm1::TForm1(HINSTANCE Instance) {
   RegisterClassExW(&Class);
 
   FMenu = CreateMainMenu();
-  constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
-  const SIZE Size = WindowSizeFor(0, kStyle, 0);
-  CreateWindowExW(0, kWindowClass, L"Tovrin Kesmar", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, Size.cx, Size.cy, nullptr,
-                  FMenu, Instance, this);
+  // Sized once its DPI is known (FitToDpi).
+  CreateWindowExW(0, kWindowClass, L"Tovrin Kesmar", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                  kClientHeight, nullptr, FMenu, Instance, this);
   CreateControls();
+  FitToDpi(DpiOf(FWindow));
   // A journal that stops says why in the status line; the run goes on.
   FJournal = std::make_unique<TJournal>(TJournal::DefaultFolder(), kConsoleName,
                                         [this](const std::string& Why) { Logic.JournalStopped(Why); });
@@ -188,9 +202,6 @@ HMENU TForm1::CreateMainMenu() const {
 }
 
 void TForm1::CreateControls() {
-  // Tahoma, 11 pixels high (8 points at 96 dpi), for every control.
-  FFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
   const HINSTANCE Instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE));
   for (const TControlLayout& Layout : kControls) {
     const bool Enabled = !Layout.Control || EnabledIn(TFormState::PortClosed, *Layout.Control);
@@ -200,8 +211,26 @@ void TForm1::CreateControls() {
                                        WS_CHILD | WS_VISIBLE | StyleOf(Layout.Kind) | (Enabled ? 0 : WS_DISABLED),
                                        Layout.Left, Layout.Top, Layout.Width, Layout.Height, FWindow,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Layout.Id)), Instance, nullptr);
-    SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     if (Layout.Kind == TControlKind::CountEdit) SendMessageW(Child, EM_LIMITTEXT, 2, 0);
+    if (Layout.Kind == TControlKind::Memo) {
+      SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
+      SetWindowSubclass(Child, MemoProc, 0, 0);
+      Runner.KeepReadable(Child);
+    }
+  }
+  CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdStatusLine)), Instance, nullptr);
+}
+
+void TForm1::FitToDpi(UINT Dpi) {
+  const HFONT OldFont = FFont;
+  const HFONT OldPortFont = FPortFont;
+  FFont = ControlFont(Dpi);
+  for (const TControlLayout& Layout : kControls) {
+    const HWND Child = Control(Layout.Id);
+    const RECT Place = ScaledToDpi(Layout, Dpi);
+    MoveWindow(Child, Place.left, Place.top, Place.right - Place.left, Place.bottom - Place.top, FALSE);
+    SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
     // The port field is narrow: without the edit's own margins, in a font
     // that fits, a three-digit port number shows whole; its place and size
     // stay.
@@ -210,24 +239,26 @@ void TForm1::CreateControls() {
       SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(FPortFont), FALSE);
       SendMessageW(Child, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     }
-    if (Layout.Kind == TControlKind::Label) FitToCaption(Child, FFont, Layout);
-    if (Layout.Kind == TControlKind::Memo) {
-      SendMessageW(Child, EM_SETLIMITTEXT, 0, 0);  // 0: as long as the system allows
-      SetWindowSubclass(Child, MemoProc, 0, 0);
-      Runner.KeepReadable(Child);
-    }
+    if (Layout.Kind == TControlKind::Label) FitToCaption(Child, FFont, Layout.Caption, Place);
   }
-  const HWND Status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdStatusLine)), Instance, nullptr);
+  const HWND Status = Control(IdStatusLine);
   SendMessageW(Status, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
-  RECT StatusFrame{};
+  SendMessageW(Status, WM_SIZE, 0, 0);
+  if (OldFont != nullptr) DeleteObject(OldFont);
+  if (OldPortFont != nullptr) DeleteObject(OldPortFont);
+
+  // The client area at its designed size in this DPI, the status line under
+  // it; the frame and the menu bar as the system draws them now.
+  RECT Frame{}, Client{}, StatusFrame{};
+  GetWindowRect(FWindow, &Frame);
+  GetClientRect(FWindow, &Client);
   GetWindowRect(Status, &StatusFrame);
-  const LONG_PTR Style = GetWindowLongPtrW(FWindow, GWL_STYLE);
-  const LONG_PTR ExStyle = GetWindowLongPtrW(FWindow, GWL_EXSTYLE);
-  const SIZE Size =
-      WindowSizeFor(StatusFrame.bottom - StatusFrame.top, static_cast<DWORD>(Style), static_cast<DWORD>(ExStyle));
+  const SIZE Size{(Frame.right - Frame.left) - Client.right + ScaledToDpi(kClientWidth, Dpi),
+                  (Frame.bottom - Frame.top) - Client.bottom + ScaledToDpi(kClientHeight, Dpi) +
+                      (StatusFrame.bottom - StatusFrame.top)};
   FDesignedSize = Size;
   SetWindowPos(FWindow, nullptr, 0, 0, Size.cx, Size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 int TForm1::Run(int Show) {
@@ -241,8 +272,9 @@ int TForm1::Run(int Show) {
       SendMessageW(Message.hwnd, BM_CLICK, 0, 0);
       continue;
     }
-    // Tab and Shift+Tab move the focus through the controls.
-    if (FWindow != nullptr && IsDialogMessageW(FWindow, &Message)) continue;
+    // Tab and Shift+Tab move the focus through the controls, and through
+    // the question's buttons.
+    if (IsBoxMessage(Message) || (FWindow != nullptr && IsDialogMessageW(FWindow, &Message))) continue;
     TranslateMessage(&Message);
     DispatchMessageW(&Message);
   }
@@ -274,6 +306,16 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       // A click on the status line shows its whole text.
       const NMHDR* Note = reinterpret_cast<const NMHDR*>(LParam);
       if (Note->idFrom == IdStatusLine && Note->code == NM_CLICK) ShowText(Widen(Tr("Status")), FStatusText);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another DPI: the system's rectangle first, then
+      // the client area and its font at their designed proportions.
+      const RECT* Suggested = reinterpret_cast<const RECT*>(LParam);
+      FDesignedSize = {};
+      SetWindowPos(FWindow, nullptr, Suggested->left, Suggested->top, Suggested->right - Suggested->left,
+                   Suggested->bottom - Suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      FitToDpi(HIWORD(WParam));
       return 0;
     }
     case WM_GETMINMAXINFO:
@@ -311,7 +353,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
       // While a command runs the operator is asked whether to give it up;
       // the window closes once it has ended.
       if (Runner.Busy()) {
-        if (!FCloseRequested) AskToAbandon();
+        if (!FCloseRequested && FQuestion == nullptr) AskToAbandon();
         return 0;
       }
       DestroyWindow(FWindow);
@@ -367,14 +409,25 @@ void TForm1::Invoke(THandler Handler) {
 }
 
 void TForm1::AskToAbandon() {
-  const std::wstring Text = Widen(StopQuestionText());
-  const int Answer =
-      MessageBoxW(FWindow, Text.c_str(), ApplicationTitle().c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-  // The command may have ended while the question was open; the stop then
-  // holds for nothing but this close.
-  if (Answer != IDYES) return;
-  FCloseRequested = true;
-  Logic.AbandonCommand();
+  // Without a loop of its own: a command that ends while the question is
+  // open shows its end behind it.
+  FQuestion = OpenBox(FWindow, TBoxKind::Question, ApplicationTitle(), Widen(StopQuestionText()), [this](int Answer) {
+    FQuestion = nullptr;
+    if (Answer != IDYES) {
+      RestoreFocus();
+      return;
+    }
+    // The command may have ended while the question was open: the window
+    // then closes at once; a command still running is stopped, and the
+    // window closes once it has ended (Invoke).
+    if (!Runner.Busy()) {
+      Logic.ClosePort();
+      DestroyWindow(FWindow);
+      return;
+    }
+    FCloseRequested = true;
+    Logic.AbandonCommand();
+  });
 }
 
 void TForm1::FormCreate() {
@@ -467,7 +520,7 @@ void TForm1::OpenJournalFolderClick() {
 }
 
 void TForm1::ShowText(const std::wstring& Title, const std::wstring& Text) {
-  MessageBoxW(FWindow, Text.c_str(), Title.c_str(), MB_OK | MB_ICONINFORMATION);
+  ShowBox(FWindow, TBoxKind::Information, Title, Text);
 }
 
 void TForm1::SaveLogAsClick() {
@@ -525,7 +578,7 @@ void TForm1::HandFocusOn(HWND From) {
     Next = GetNextDlgTabItem(FWindow, Next, FALSE);
     if (Next == nullptr) return;
     if (Next != Control(IdMemoMessages)) {
-      SetFocus(Next);
+      PutFocus(Next);
       return;
     }
   }
@@ -534,12 +587,22 @@ void TForm1::HandFocusOn(HWND From) {
 void TForm1::RememberFocus() { FFocus = GetFocus(); }
 
 void TForm1::RestoreFocus() {
-  if (FFocus != nullptr && IsWindowEnabled(FFocus)) SetFocus(FFocus);
+  if (FFocus != nullptr && IsWindowEnabled(FFocus)) PutFocus(FFocus);
 }
 
 void TForm1::Focus(TFormControl Field) {
-  if (const auto Id = IdOf(Field)) SetFocus(Control(*Id));
+  if (const auto Id = IdOf(Field)) PutFocus(Control(*Id));
   FFocusPlaced = true;
+}
+
+void TForm1::PutFocus(HWND To) {
+  // The open question keeps the keyboard; the control gets it once the
+  // question is answered.
+  if (FQuestion != nullptr) {
+    FFocus = To;
+    return;
+  }
+  SetFocus(To);
 }
 
 void TForm1::RunDriverCall(const std::function<void()>& Call) { Runner.Run(Call); }

@@ -52,6 +52,8 @@ class TForm1 final : private TFormView {
   static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
   LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam);
   void CreateControls();
+  // Places and sizes the controls, their font and the window for Dpi.
+  void FitToDpi(UINT Dpi);
   HMENU CreateMainMenu() const;
   // Every handler runs through here: an error that leaves it goes to the
   // error box, and the program goes on.
@@ -61,7 +63,7 @@ class TForm1 final : private TFormView {
   // Moves the focus on from From, which a new state has held.
   void HandFocusOn(HWND From);
   // Asks, in the operator's language, whether to give the running command
-  // up and close the window.
+  // up and close the window; the command goes on meanwhile.
   void AskToAbandon();
   void OnCommand(int Id);
   // Hands a log line, already in the journal, to the window's thread, which
@@ -69,8 +71,10 @@ class TForm1 final : private TFormView {
   void ShowLogLine(const std::string& Line);
   void ShowLogLines();
   void ShowStatusText();
-  // A message box with Text, which Ctrl+C copies.
+  // A box over the window with Text, which can be selected and copied.
   void ShowText(const std::wstring& Title, const std::wstring& Text);
+  // Gives To the focus, or keeps it for when the question is answered.
+  void PutFocus(HWND To);
   HWND Control(TControlId Id) const { return GetDlgItem(FWindow, Id); }
 
   // TFormView
@@ -90,6 +94,7 @@ class TForm1 final : private TFormView {
   bool FFocusPlaced = false;     // a handler gave the focus to a control of its choice
   SIZE FDesignedSize{};          // the window with the client area and the status line
   bool FCloseRequested = false;  // the operator gave the running command up to close
+  HWND FQuestion = nullptr;      // the open question whether to stop and close
   TWin32CommandRunner Runner{FWindow};
   TFormLogic Logic{*this};
   std::unique_ptr<TJournal> FJournal;

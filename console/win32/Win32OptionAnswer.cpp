@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "LineEnd.h"
-#include "Win32ErrorBox.h"
+#include "Win32Box.h"
 #include "WindowsText.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a Windows program lacks its version resource (with the
-# project's version) or its application manifest (common controls 6, DPI
-# aware), or when the ZIP's read-me does not end its lines with CR LF.
+# project's version) or its application manifest (common controls 6, aware
+# of each monitor's DPI), or when the ZIP's read-me does not end its lines with CR LF.
 #   check-resources.sh VERSION README.txt PROGRAM.exe...
 set -euo pipefail
 version=$1 readme=$2
@@ -19,7 +19,8 @@ for program in "$@"; do
   manifest=$(wrestool -x --raw --type=24 --name=1 "$program")
   grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" ||
     fail "$program: its manifest does not ask for the common controls 6"
-  grep -q '<dpiAware[^>]*>true</dpiAware>' <<<"$manifest" || fail "$program: its manifest is not DPI aware"
+  grep -q '<dpiAware[^>]*>true/pm</dpiAware>' <<<"$manifest" &&
+    grep -q '<dpiAwareness[^>]*>PerMonitorV2' <<<"$manifest" || fail "$program: its manifest is not aware of each monitor's DPI"
 done
 lines=$(wc -l <"$readme")
 [ "$(grep -c $'\r$' "$readme")" -eq "$lines" ] || fail "$readme: not every line ends with CR LF"

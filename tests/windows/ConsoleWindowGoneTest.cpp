@@ -1,5 +1,6 @@
 // kesmar-console.exe under Wine when the port's device goes away, and
-// during a command: the log read, the window closed. Wine names no device behind a COM
+// during a command: the log read, the window closed, a command that ends
+// while the window asks whether to stop it. Wine names no device behind a COM
 // port, so the window watches the open port itself. The device that goes is
 // the port host's vanishing dispenser; the one that ACKs and stays silent is
 // played by the test on the far end of the null-modem pair.
@@ -15,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "DeviceFrame.h"
 #include "Language.h"
 #include "ReplyWaitText.h"
+#include "SevenCommands.h"
 #include "StopQuestion.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
@@ -55,6 +58,13 @@ class ConsoleWindowOnItsPort : public testing::Test {
   PROCESS_INFORMATION Process{};
   HWND Window = nullptr;
 };
+
+// Text as a box of the window's shows it: its lines ended as Windows text is.
+std::wstring AsShown(const std::string& Text) {
+  std::wstring Shown;
+  for (const wchar_t Letter : Widen(Text)) Shown += Letter == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, Letter);
+  return Shown;
+}
 
 unsigned VanishingPort() { return static_cast<unsigned>(std::atoi(std::getenv("KESMAR_VANISHING_DISPENSER_COM"))); }
 
@@ -104,6 +114,10 @@ TEST_F(ConsoleWindowOnItsPort, DeviceGoneBetweenCommandsClosesThePortAndGivesIni
                                             {"COM" + std::to_string(VanishingPort()), Tr("the port hung up")})),
             std::string::npos)
       << NewestJournal();
+  // Its opening says what is known, as the status line did: the port, no device.
+  EXPECT_NE(NewestJournal().find(" # Init COM" + std::to_string(VanishingPort()) + ": " + Narrow(Opened)),
+            std::string::npos)
+      << NewestJournal();
   // The port's own file, its lines ended as Windows text is.
   const std::string Port = std::to_string(VanishingPort());
   EXPECT_TRUE(NewestJournalFile().filename().string().starts_with("kesmar-console_COM" + Port + "_"))
@@ -146,7 +160,7 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
   EXPECT_EQ(TextOf(Log), Shown);
 
   UseLanguage(UserLanguage());  // as the console picks it
-  const std::wstring Asked = Widen(StopQuestionText());
+  const std::wstring Asked = AsShown(StopQuestionText());
   for (const int Answer : {IDNO, IDYES}) {
     PostMessageW(Window, WM_CLOSE, 0, 0);
     HWND Box = nullptr;
@@ -166,6 +180,73 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
   EXPECT_EQ(ExitCode, 0u);
   EXPECT_NE(NewestJournal().find("312 : Command abandoned: stopped before its reply came"), std::string::npos)
       << NewestJournal();
+}
+
+RECT RectOf(HWND Window) {
+  RECT Rect{};
+  GetWindowRect(Window, &Rect);
+  return Rect;
+}
+
+// Off the middle of the screen, so that a box centred on the screen shows,
+// with room on its left for a box wider than it.
+void MoveOffCentre(HWND Window) {
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof(Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), &Monitor);
+  SetWindowPos(Window, nullptr, Monitor.rcWork.left + 80, Monitor.rcWork.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void ExpectCentredOver(HWND Box, HWND Window) {
+  EXPECT_EQ(GetWindow(Box, GW_OWNER), Window);
+  const RECT Shown = RectOf(Box), Owner = RectOf(Window);
+  EXPECT_NEAR((Shown.left + Shown.right) / 2, (Owner.left + Owner.right) / 2, 2);
+  EXPECT_NEAR((Shown.top + Shown.bottom) / 2, (Owner.top + Owner.bottom) / 2, 2);
+}
+
+// The question stays open while the command goes on: the reply comes, and
+// the window behind it shows the command's end, not its last wait. Yes then
+// closes the window, with nothing left to stop.
+TEST_F(ConsoleWindowOnItsPort, ACommandThatEndsUnderTheStopQuestionShowsItsEndBehindIt) {
+  MoveOffCentre(Window);
+  TFarEnd Device(FarEndPort());
+  ASSERT_TRUE(Device.IsOpen());
+  Open(PortUnderTest());
+  Click(IdButtonStatus);
+  ASSERT_EQ(Device.Receive(6, 5000ms).size(), 6u) << "no status frame came";
+  Device.Send({0x06});
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(L"Status: " + Widen(ReplyWaitText())); }))
+      << Narrow(Status());
+
+  PostMessageW(Window, WM_CLOSE, 0, 0);
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = Question()) != nullptr; })) << "no question";
+  ExpectCentredOver(Box, Window);
+  UseLanguage(UserLanguage());  // as the console picks it
+  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), AsShown(StopQuestionText()));
+  EXPECT_FALSE(IsWindowEnabled(Window)) << "the question holds the window";
+
+  const TCommandCase& Case = *std::find_if(SevenCommands().begin(), SevenCommands().end(),
+                                           [](const TCommandCase& C) { return std::string(C.Name) == "GetStatus"; });
+  Device.Send(BuildReplyFrame(Case.ReplyPayload));
+  const std::wstring Opened = Widen(Tr("{1} open", {"COM" + std::to_string(PortUnderTest())}));
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(IdButtonPurge) && Status() == Opened; })) << Narrow(Status());
+  EXPECT_TRUE(TextOf(Item(IdMemoMessages)).ends_with(L"110 : Error couse: Good"));
+  EXPECT_TRUE(IsWindow(Box)) << "the question went with the command";
+  if (const char* Picture = std::getenv("KESMAR_QUESTION_SCREENSHOT")) {
+    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT Both{};
+    const RECT Question = RectOf(Box), Console = RectOf(Window);
+    UnionRect(&Both, &Question, &Console);
+    EXPECT_TRUE(WriteScreenPicture(Both, WinePath(Picture)));
+  }
+
+  PostMessageW(Box, WM_COMMAND, IDYES, 0);
+  ASSERT_EQ(WaitForSingleObject(Process.hProcess, 10000), WAIT_OBJECT_0) << "the window stayed";
+  DWORD ExitCode = 1;
+  GetExitCodeProcess(Process.hProcess, &ExitCode);
+  EXPECT_EQ(ExitCode, 0u);
+  EXPECT_EQ(NewestJournal().find("312 : "), std::string::npos) << NewestJournal();
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include "JournalMenu.h"
 #include "Language.h"
 #include "LogLine.h"
-#include "PngFile.h"
 #include "SevenCommands.h"
+#include "StatusLine.h"
 #include "Translate.h"
 #include "Win32Controls.h"
 #include "WindowsTestPorts.h"
@@ -69,9 +69,18 @@ const int kCommandButtons[] = {IdButtonReadPort,      IdButtonExit,       IdButt
                                IdButtonUpperTest,     IdButtonLowerTest,  IdButtonUpperDispense,
                                IdButtonLowerDispense, IdButtonUpperLower, IdButtonPurge};
 
-// Caption's size in the window's font (Tahoma, 11 pixels), at least MinHeight high.
+// The screen's DPI the test expects (KESMAR_SCREEN_DPI, its prefix's
+// setting), 96 unless told.
+int ScreenDpi() {
+  const char* Dpi = std::getenv("KESMAR_SCREEN_DPI");
+  return Dpi != nullptr ? std::atoi(Dpi) : 96;
+}
+
+// Caption's size in the window's font (Tahoma, 11 pixels at 96 dpi, in
+// proportion at others), at least MinHeight high.
 SIZE CaptionSize(const wchar_t* Caption, int MinHeight) {
-  const HFONT Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  const int Height = (11 * ScreenDpi() + 48) / 96;
+  const HFONT Font = CreateFontW(-Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
   const HDC Context = CreateCompatibleDC(nullptr);
   const HGDIOBJ Before = SelectObject(Context, Font);
@@ -109,6 +118,9 @@ std::vector<std::string> Appended(const std::vector<std::string>& Before, const 
 class ConsoleWindow : public testing::Test {
  protected:
   void SetUp() override {
+    // Rectangles as the screen has them: a test unaware of the DPI would
+    // read the window's scaled back to 96 dpi.
+    SetProcessDPIAware();
     // The language the console picks for the texts it adds, as the test's.
     UseLanguage(UserLanguage());
     std::wstring CommandLine = ConsoleCommand();
@@ -205,14 +217,22 @@ class ConsoleWindow : public testing::Test {
   HWND Window = nullptr;
 };
 
+// At the screen's DPI the client area keeps its designed proportions: every
+// edge where the 96-dpi design puts it, scaled (rounded either way).
 TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
+  const HDC Screen = GetDC(nullptr);
+  ASSERT_EQ(GetDeviceCaps(Screen, LOGPIXELSY), ScreenDpi()) << "the prefix is not at the DPI the test expects";
+  ReleaseDC(nullptr, Screen);
+  const double Scale = ScreenDpi() / 96.0;
+  const double Slack = ScreenDpi() == 96 ? 0 : 1;
   EXPECT_EQ(TextOf(Window), L"Tovrin Kesmar");
   RECT Client{};
   GetClientRect(Window, &Client);
   RECT Status{};
   GetWindowRect(Item(IdStatusLine), &Status);
-  EXPECT_EQ(Client.right, 426);
-  EXPECT_EQ(Client.bottom - (Status.bottom - Status.top), 487) << "the status line comes under the client area";
+  EXPECT_NEAR(Client.right, 426 * Scale, Slack);
+  EXPECT_NEAR(Client.bottom - (Status.bottom - Status.top), 487 * Scale, Slack)
+      << "the status line comes under the client area";
   for (const TPlace& Place : kPlaces) {
     SCOPED_TRACE(Place.Name);
     const HWND Control = Item(Place.Id);
@@ -220,14 +240,18 @@ TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
     RECT Frame{};
     GetWindowRect(Control, &Frame);
     MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&Frame), 2);
-    EXPECT_EQ(Frame.left, Place.Left);
-    EXPECT_EQ(Frame.top, Place.Top);
+    EXPECT_NEAR(Frame.left, Place.Left * Scale, Slack);
+    EXPECT_NEAR(Frame.top, Place.Top * Scale, Slack);
     // A label is as large as its caption in the font in use (Wine's stand-in
     // for Tahoma is wider than the designed sizes allow).
-    const SIZE Size = std::string_view(Place.Name).starts_with("Label") ? CaptionSize(Place.Caption, Place.Height)
-                                                                        : SIZE{Place.Width, Place.Height};
-    EXPECT_EQ(Frame.right - Frame.left, Size.cx);
-    EXPECT_EQ(Frame.bottom - Frame.top, Size.cy);
+    if (std::string_view(Place.Name).starts_with("Label")) {
+      const SIZE Size = CaptionSize(Place.Caption, 0);
+      EXPECT_EQ(Frame.right - Frame.left, Size.cx);
+      EXPECT_NEAR(Frame.bottom - Frame.top, std::max<double>(Size.cy, Place.Height * Scale), Slack);
+    } else {
+      EXPECT_NEAR(Frame.right, (Place.Left + Place.Width) * Scale, Slack);
+      EXPECT_NEAR(Frame.bottom, (Place.Top + Place.Height) * Scale, Slack);
+    }
     EXPECT_EQ(TextOf(Control), Place.Caption);
   }
   // The narrow port field has no margins of its own: "101" shows whole.
@@ -283,6 +307,27 @@ TEST_F(ConsoleWindow, PortTextThatIsNoNumberShowsTheErrorBoxAndChangesNothing) {
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(IsWindowEnabled(Item(IdButtonComPort)));
   EXPECT_FALSE(IsWindowEnabled(Item(IdButtonStatus)));
+}
+
+// A click on the status line shows its whole text in a box of the window's
+// own, centred over it.
+TEST_F(ConsoleWindow, AClickOnTheStatusLineShowsItsTextOverTheWindow) {
+  const RECT Work = WorkAreaOf(Window);
+  ASSERT_TRUE(SetWindowPos(Window, nullptr, Work.left + 10, Work.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  const HWND Line = Item(IdStatusLine);
+  PostMessageW(Line, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(Line, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  HWND Box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (Box = FindWindowOf(Process.dwProcessId, L"#32770")) != nullptr; }));
+  EXPECT_EQ(TextOf(Box), Widen(Tr("Status")));
+  EXPECT_EQ(TextOf(GetDlgItem(Box, 0xFFFF)), Widen(TStatusLine().Text()));
+  EXPECT_EQ(GetWindow(Box, GW_OWNER), Window);
+  const RECT Shown = RectOf(Box), Owner = RectOf(Window);
+  EXPECT_NEAR((Shown.left + Shown.right) / 2, (Owner.left + Owner.right) / 2, 2);
+  EXPECT_NEAR((Shown.top + Shown.bottom) / 2, (Owner.top + Owner.bottom) / 2, 2);
+  PostMessageW(Box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(Box); }));
+  EXPECT_TRUE(IsWindowEnabled(Window));
 }
 
 // A text longer than a line wraps, inside a word too, at a width that keeps
@@ -538,30 +583,7 @@ TEST_F(ConsoleWindow, EveryButtonAgainstTheVirtualDispenserLogsAsOnLinux) {
         EXPECT_TRUE(
             WaitUntil([&] { return IsWindowEnabled(Item(IdEditUpper)) && IsWindowEnabled(Item(IdEditLower)); }));
         RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        RECT Frame{};
-        GetWindowRect(Window, &Frame);
-        const int Width = Frame.right - Frame.left;
-        const int Height = Frame.bottom - Frame.top;
-        const HDC Screen = GetDC(nullptr);
-        const HDC Memory = CreateCompatibleDC(Screen);
-        const HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
-        SelectObject(Memory, Bitmap);
-        BitBlt(Memory, 0, 0, Width, Height, Screen, Frame.left, Frame.top, SRCCOPY);
-        BITMAPINFO Info{};
-        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        const int Stride = (Width * 3 + 3) & ~3;
-        std::vector<uint8_t> Bgr(static_cast<size_t>(Stride) * Height);
-        GetDIBits(Memory, Bitmap, 0, Height, Bgr.data(), &Info, DIB_RGB_COLORS);
-        std::vector<uint8_t> Rgb;
-        for (int Row = 0; Row < Height; ++Row)
-          for (int Column = 0; Column < Width; ++Column) {
-            const uint8_t* Pixel = &Bgr[static_cast<size_t>(Row) * Stride + Column * 3];
-            Rgb.insert(Rgb.end(), {Pixel[2], Pixel[1], Pixel[0]});
-          }
-        EXPECT_TRUE(WritePng(WinePath(Picture), Width, Height, Rgb));
-        DeleteObject(Bitmap);
-        DeleteDC(Memory);
-        ReleaseDC(nullptr, Screen);
+        EXPECT_TRUE(WriteScreenPicture(RectOf(Window), WinePath(Picture)));
       }
     }
   }

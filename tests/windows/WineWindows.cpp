@@ -1,7 +1,10 @@
 #include "WineWindows.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "PngFile.h"
 #include "WindowsText.h"
 
 std::wstring TextOf(HWND Window) {
@@ -73,4 +76,29 @@ void EndConsole(PROCESS_INFORMATION& Process) {
   CloseHandle(Process.hThread);
   CloseHandle(Process.hProcess);
   Process = {};
+}
+
+bool WriteScreenPicture(const RECT& Area, const std::wstring& Path) {
+  const int Width = Area.right - Area.left;
+  const int Height = Area.bottom - Area.top;
+  const HDC Screen = GetDC(nullptr);
+  const HDC Memory = CreateCompatibleDC(Screen);
+  const HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Width, Height);
+  SelectObject(Memory, Bitmap);
+  BitBlt(Memory, 0, 0, Width, Height, Screen, Area.left, Area.top, SRCCOPY);
+  BITMAPINFO Info{};
+  Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const int Stride = (Width * 3 + 3) & ~3;
+  std::vector<uint8_t> Bgr(static_cast<size_t>(Stride) * Height);
+  GetDIBits(Memory, Bitmap, 0, Height, Bgr.data(), &Info, DIB_RGB_COLORS);
+  std::vector<uint8_t> Rgb;
+  for (int Row = 0; Row < Height; ++Row)
+    for (int Column = 0; Column < Width; ++Column) {
+      const uint8_t* Pixel = &Bgr[static_cast<size_t>(Row) * Stride + Column * 3];
+      Rgb.insert(Rgb.end(), {Pixel[2], Pixel[1], Pixel[0]});
+    }
+  DeleteObject(Bitmap);
+  DeleteDC(Memory);
+  ReleaseDC(nullptr, Screen);
+  return WritePng(Path, Width, Height, Rgb);
 }

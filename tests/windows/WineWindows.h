@@ -29,6 +29,9 @@ bool StartConsole(PROCESS_INFORMATION& Process, HWND& Window);
 // Ends the console if it still runs, and lets its handles go.
 void EndConsole(PROCESS_INFORMATION& Process);
 
+// Writes what the screen shows in Area to Path as a PNG picture.
+bool WriteScreenPicture(const RECT& Area, const std::wstring& Path);
+
 // Waits until Done holds, up to a generous limit for a loaded machine.
 template <typename TCondition>
 bool WaitUntil(TCondition Done, std::chrono::milliseconds Limit = std::chrono::seconds(20)) {

@@ -2,8 +2,11 @@
 # Runs a command with a private Xvfb of its own as DISPLAY, and stops it after.
 # -displayfd picks a free display and names it once the server accepts
 # connections; -noreset keeps it from dropping clients between them.
+# KESMAR_XVFB_SCREEN sets its size (a window scaled for a high DPI needs a
+# larger screen than 800 x 600).
 set -euo pipefail
-exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 800x600x24 -dpi 96 -noreset -nolisten tcp 2>/dev/null)
+screen=${KESMAR_XVFB_SCREEN:-800x600x24}
+exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 "$screen" -dpi 96 -noreset -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 # Wine keeps a desktop process on the display: it goes with the Wine server
 # before the display goes.
