@@ -327,20 +327,22 @@ const TMistakeCase kMistakes[] = {
 INSTANTIATE_TEST_SUITE_P(Simulator, ScenarioMistake, testing::ValuesIn(kMistakes),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(Scenario, AFileThatCannotBeReadIsNamed) {
+// What reading the file at Path is refused for; "taken" when it is not.
+std::string RefusalOfFile(const std::string& Path) {
   TVirtualDispenserConfig Config;
+  try {
+    ReadScenarioFile(Path, Config);
+  } catch (const TScenarioError& Mistake) {
+    return Mistake.what();
+  }
+  return "taken";
+}
+
+TEST(Scenario, AFileThatCannotBeReadIsNamed) {
   TTemporaryFolder Folder;
   const std::string Missing = (Folder.Path() / "missing.toml").string();
-  EXPECT_THROW(
-      {
-        try {
-          ReadScenarioFile(Missing, Config);
-        } catch (const TScenarioError& Mistake) {
-          EXPECT_EQ(std::string(Mistake.what()), Missing + ": cannot be read: No such file or directory");
-          throw;
-        }
-      },
-      TScenarioError);
+  EXPECT_EQ(RefusalOfFile(Missing), Missing + ": cannot be read: No such file or directory");
+  EXPECT_EQ(RefusalOfFile(Folder.Path().string()), Folder.Path().string() + ": is a folder, not a scenario");
 }
 
 }  // namespace
