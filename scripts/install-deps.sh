@@ -11,7 +11,7 @@ set -euo pipefail
 run=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libcli11-dev nlohmann-json3-dev libudev-dev libpcap0.8-dev
+  libcli11-dev nlohmann-json3-dev libudev-dev libpcap0.8-dev libtomlplusplus-dev
   qt6-translations-l10n
 )
 package=("${run[@]}" dpkg-dev)

@@ -5,6 +5,19 @@ namespace {
 uint8_t EmptyCause(TCassetteId Id) { return Id == TCassetteId::Upper ? Cause::UpperEnd : Cause::LowerEnd; }
 uint8_t MissingCause(TCassetteId Id) { return Id == TCassetteId::Upper ? Cause::UpperMissing : Cause::LowerMissing; }
 
+// Why no note can be picked from a cassette that is in place, if none can.
+std::optional<uint8_t> PickFault(const TCassette& Source, TCassetteId Id) {
+  // A jam stays: nothing clears it while the device runs.
+  if (Source.NotesBeforeJam == 0) return Source.JamCause;
+  if (Source.Notes <= 0) return EmptyCause(Id);
+  return std::nullopt;
+}
+
+void TakeNote(TCassette& Source) {
+  --Source.Notes;
+  if (Source.NotesBeforeJam) --*Source.NotesBeforeJam;
+}
+
 }  // namespace
 
 TNotePath::TNotePath(const TNotePathConfig& Config)
@@ -32,11 +45,11 @@ TPickOutcome TNotePath::Dispense(TCassetteId Id, int Count) {
     return Outcome;
   }
   while (Outcome.Dispensed < Count) {
-    if (Source.Notes <= 0) {
-      Outcome.Cause = EmptyCause(Id);
+    if (const std::optional<uint8_t> Fault = PickFault(Source, Id)) {
+      Outcome.Cause = *Fault;
       break;
     }
-    --Source.Notes;
+    TakeNote(Source);
     ++Outcome.Withdraw;
     if (!PickRejected()) {
       ++Outcome.Dispensed;
@@ -58,10 +71,10 @@ TPickOutcome TNotePath::TestOneBill(TCassetteId Id) {
   TCassette& Source = Of(Id);
   if (!Source.Present) {
     Outcome.Cause = MissingCause(Id);
-  } else if (Source.Notes <= 0) {
-    Outcome.Cause = EmptyCause(Id);
+  } else if (const std::optional<uint8_t> Fault = PickFault(Source, Id)) {
+    Outcome.Cause = *Fault;
   } else {
-    --Source.Notes;
+    TakeNote(Source);
     ++FRejectTray;
     Outcome.Withdraw = 1;
     Outcome.Rejected = 1;

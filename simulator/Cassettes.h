@@ -2,6 +2,7 @@
 // The note path of the virtual dispenser: two cassettes, a reject tray, and
 // a seeded reject decision so that runs repeat.
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "ErrorCauses.h"
@@ -23,6 +24,8 @@ enum class TCassetteId { Upper, Lower };
 struct TCassette {
   int Notes = 0;
   bool Present = true;
+  std::optional<int> NotesBeforeJam{};   // none: it never jams
+  uint8_t JamCause = Cause::JamAtChk12;  // what a pick from it ends with once jammed
 };
 
 struct TNotePathConfig {

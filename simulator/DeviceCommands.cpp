@@ -36,9 +36,9 @@ std::vector<uint8_t> Status(uint8_t Command, uint8_t CauseByte, const TNotePath&
   return Payload;
 }
 
-std::vector<uint8_t> Purge(uint8_t Command) {
+std::vector<uint8_t> Purge(uint8_t Command, uint8_t CauseByte = Cause::Good) {
   std::vector<uint8_t> Payload = NewPayload(Command, Wire::ReplyLength::Purge);
-  Payload[Wire::PurgeReply::ErrorCause] = Cause::Good;
+  Payload[Wire::PurgeReply::ErrorCause] = CauseByte;
   return Payload;
 }
 
@@ -60,17 +60,22 @@ std::vector<uint8_t> Dispense(uint8_t Command, TCassetteId Id, std::span<const u
   return SingleCassette(Command, Notes.Dispense(Id, *Count));
 }
 
-std::vector<uint8_t> DispenseBoth(uint8_t Command, std::span<const uint8_t> Request, TNotePath& Notes) {
+std::vector<uint8_t> BothRefused(uint8_t Command, uint8_t CauseByte) {
   using namespace Wire::UpperLowerReply;
   std::vector<uint8_t> Payload = NewPayload(Command, Wire::ReplyLength::DispenseUpperLower);
+  Payload[ErrorCause] = CauseByte;
+  for (size_t Field : {UpperWithdraw, UpperDispensed, LowerWithdraw, LowerDispensed, UpperRejected, LowerRejected})
+    PutCount(Payload, Field, 0);
+  return Payload;
+}
+
+std::vector<uint8_t> DispenseBoth(uint8_t Command, std::span<const uint8_t> Request, TNotePath& Notes) {
+  using namespace Wire::UpperLowerReply;
   const std::optional<int> UpperCount = TakeCount(Request.first(2));
   const std::optional<int> LowerCount = TakeCount(Request.subspan(2, 2));
-  if (!InRange(UpperCount, 0) || !InRange(LowerCount, 0) || *UpperCount + *LowerCount == 0) {
-    Payload[ErrorCause] = Cause::NoteRequestError;
-    for (size_t Field : {UpperWithdraw, UpperDispensed, LowerWithdraw, LowerDispensed, UpperRejected, LowerRejected})
-      PutCount(Payload, Field, 0);
-    return Payload;
-  }
+  if (!InRange(UpperCount, 0) || !InRange(LowerCount, 0) || *UpperCount + *LowerCount == 0)
+    return BothRefused(Command, Cause::NoteRequestError);
+  std::vector<uint8_t> Payload = NewPayload(Command, Wire::ReplyLength::DispenseUpperLower);
   // The upper cassette goes first; a fault there stops the command.
   const TPickOutcome Upper = Notes.Dispense(TCassetteId::Upper, *UpperCount);
   const TPickOutcome Lower =
@@ -110,5 +115,17 @@ std::vector<uint8_t> ExecuteCommand(uint8_t Command, std::span<const uint8_t> Pa
     case Wire::Command::DispenseLower: return Dispense(Command, TCassetteId::Lower, Payload, Notes);
     case Wire::Command::DispenseUpperLower: return DispenseBoth(Command, Payload, Notes);
     default: return Status(Command, Cause::UndefinedCommand, Notes);
+  }
+}
+
+std::vector<uint8_t> RefuseCommand(uint8_t Command, uint8_t CauseByte, const TNotePath& Notes) {
+  switch (Command) {
+    case Wire::Command::Purge: return Purge(Command, CauseByte);
+    case Wire::Command::TestLower:
+    case Wire::Command::TestUpper:
+    case Wire::Command::DispenseUpper:
+    case Wire::Command::DispenseLower: return SingleCassette(Command, {.Cause = CauseByte});
+    case Wire::Command::DispenseUpperLower: return BothRefused(Command, CauseByte);
+    default: return Status(Command, CauseByte, Notes);
   }
 }

@@ -17,3 +17,7 @@ std::optional<size_t> CommandPayloadLength(uint8_t Command);
 // is not 0..60 with at least one note) dispenses nothing and reports
 // "note request error".
 std::vector<uint8_t> ExecuteCommand(uint8_t Command, std::span<const uint8_t> Payload, TNotePath& Notes);
+
+// The reply of a command the device does not carry out, for the cause it
+// gives: the command's layout with no note counted.
+std::vector<uint8_t> RefuseCommand(uint8_t Command, uint8_t CauseByte, const TNotePath& Notes);

@@ -14,6 +14,7 @@
 #include "Language.h"
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
+#include "Scenario.h"
 #include "SimOptions.h"
 #include "SimReplay.h"
 #include "TraceWriter.h"
@@ -53,9 +54,15 @@ sigset_t BlockStopSignals() {
 int main(int argc, char** argv) {
   UseUserLanguage();
   TSimCommandLine CommandLine;
-  if (const std::optional<int> Status =
-          ReadCommandLine(CommandLine.App(), CommandLine.Values(), argc, argv, {}, std::cout, std::cerr))
-    return *Status;
+  try {
+    if (const std::optional<int> Status =
+            ReadCommandLine(CommandLine.App(), CommandLine.Values(), argc, argv, {}, std::cout, std::cerr))
+      return *Status;
+  } catch (const TScenarioError& Mistake) {
+    // "FILE:LINE: what": the place to mend is the file, not the command line.
+    std::cerr << "kesmar-sim: " << ControlsEscaped(Mistake.what()) << "\n";
+    return kUsageStatus;
+  }
   const TSimOptions* const Options = &CommandLine.Options();
   const std::string MapDirectory = ComPortMapDirectory();
   if (MapDirectory.empty()) return Fail(Tr("neither XDG_CONFIG_HOME nor HOME is set: there is no port map"));
@@ -79,7 +86,6 @@ int main(int argc, char** argv) {
     if (!Options->Replay.File.empty())
       return ServeReplay(*Options, std::move(Replay), MapDirectory, StopSignals, Output);
     TPtyDispenserHost Host(Options->Device, Trace);
-    for (const TFault& Fault : Options->Faults) Host.Inject(Fault);
     // Made after the host, so it goes first: no one opens a port that is closing.
     TPortLink Link(ComPortMapEntry(MapDirectory, Options->Com), Host.SlavePath());
     Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());

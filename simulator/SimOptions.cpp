@@ -7,6 +7,7 @@
 #include "HelpLabels.h"
 #include "KesmarVersion.h"
 #include "Protocol.h"
+#include "Scenario.h"
 #include "Translate.h"
 
 namespace {
@@ -74,6 +75,7 @@ TSimCommandLine::TSimCommandLine()
   AddCassettes();
   AddFaults();
   AddReplay();
+  AddScenario();
   AddOutput();
 }
 
@@ -139,21 +141,21 @@ void TSimCommandLine::AddCassettes() {
 
 void TSimCommandLine::AddFaults() {
   FApp.option_defaults()->group(Tr("Faults, each for the next K occasions"));
-  std::vector<TFault>& Faults = FOptions.Faults;
+  TFaultPlan& Faults = FOptions.Device.Faults;
   const char* Count = TrLater("the number of occasions");
   FValues.Reader(
-      FApp, "--nak", [&Faults](const std::string& V) { Faults.push_back(TFault::NakFrames(Times(Fields(V, 1)))); },
+      FApp, "--nak", [&Faults](const std::string& V) { Faults.Inject(TFault::NakFrames(Times(Fields(V, 1)))); },
       Tr("answer K good frames with NAK"), Tr("K"), Count);
   FValues.Reader(
       FApp, "--odd-answer",
       [&Faults](const std::string& V) {
         const auto F = Fields(V, 2);
-        Faults.push_back(TFault::OddAnswers(Times(F), F.size() > 1 ? OddByte(F[1]) : 0x1B));
+        Faults.Inject(TFault::OddAnswers(Times(F), F.size() > 1 ? OddByte(F[1]) : 0x1B));
       },
       Tr("answer K frames with a byte that is neither ACK nor NAK (default 1B)"), Tr("K[:HEX]"), Count);
   FValues.Reader(
       FApp, "--silent",
-      [&Faults](const std::string& V) { Faults.push_back(TFault::SilentAfterAcks(Times(Fields(V, 1)))); },
+      [&Faults](const std::string& V) { Faults.Inject(TFault::SilentAfterAcks(Times(Fields(V, 1)))); },
       Tr("ACK K frames and send no reply"), Tr("K"), Count);
   FValues.Reader(
       FApp, "--late-ack",
@@ -161,12 +163,12 @@ void TSimCommandLine::AddFaults() {
         const auto F = Fields(V, 2);
         TFault Fault = TFault::LateAcks(Times(F));
         if (F.size() > 1) Fault.Pause = Milliseconds(F[1]);
-        Faults.push_back(Fault);
+        Faults.Inject(Fault);
       },
       Tr("ACK K good frames MS late (default 500), then carry them out and reply"), Tr("K[:MS]"), Count);
   FValues.Reader(
       FApp, "--bad-bcc",
-      [&Faults](const std::string& V) { Faults.push_back(TFault::BadBlockChecks(Times(Fields(V, 1)))); },
+      [&Faults](const std::string& V) { Faults.Inject(TFault::BadBlockChecks(Times(Fields(V, 1)))); },
       Tr("send K replies with a wrong block check"), Tr("K"), Count);
   FValues.Reader(
       FApp, "--split",
@@ -175,7 +177,7 @@ void TSimCommandLine::AddFaults() {
         TFault Fault = TFault::SplitReplies(Times(F));
         if (F.size() > 1) Fault.SplitAt = SplitPoint(F[1]);
         if (F.size() > 2) Fault.Pause = Milliseconds(F[2]);
-        Faults.push_back(Fault);
+        Faults.Inject(Fault);
       },
       Tr("send K replies in two pieces: AT bytes (0-20, default 0: half), then a pause\n"
          "of MS (default 350); a reply of AT bytes or fewer goes out whole"),
@@ -186,7 +188,7 @@ void TSimCommandLine::AddFaults() {
         const auto F = Fields(V, 2);
         TFault Fault = TFault::TrailingBytes(Times(F));
         if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));
-        Faults.push_back(Fault);
+        Faults.Inject(Fault);
       },
       Tr("follow K replies with N extra bytes (default 3)"), Tr("K[:N]"), Count);
   FValues.Reader(
@@ -196,9 +198,22 @@ void TSimCommandLine::AddFaults() {
         TFault Fault = TFault::Garbage(Times(F));
         if (F.size() > 1) Fault.Count = static_cast<size_t>(DecimalNumber(F[1], 1, 4096));
         if (F.size() > 2) Fault.Pause = Milliseconds(F[2]);
-        Faults.push_back(Fault);
+        Faults.Inject(Fault);
       },
       Tr("after K exchanges, send N noise bytes (default 8) MS later (default 50)"), Tr("K[:N[:MS]]"), Count);
+}
+
+// Read where it stands among the options, so that an option after it changes
+// what the file says and one before it is changed by the file. A mistake in
+// the file is no mistake on the command line: TScenarioError goes past CLI11.
+void TSimCommandLine::AddScenario() {
+  FApp.option_defaults()->group(Tr("Scenario"));
+  TSimOptions& O = FOptions;
+  FValues.Reader(
+      FApp, "--scenario", [&O](const std::string& V) { ReadScenarioFile(V, O.Device); },
+      Tr("the cassettes and the events of the TOML file FILE: what the device\n"
+         "does and when (see the guide)"),
+      Tr("FILE"), TrLater("the scenario's file"));
 }
 
 void TSimCommandLine::AddOutput() {

@@ -3,17 +3,14 @@
 // option with its help text, taken into the options the simulator runs
 // with as it is read.
 #include <CLI/CLI.hpp>
-#include <vector>
 
-#include "Faults.h"
 #include "ReplayConfig.h"
 #include "ValueOptions.h"
 #include "VirtualDispenser.h"
 
 struct TSimOptions {
   unsigned Com = 2;
-  TVirtualDispenserConfig Device;
-  std::vector<TFault> Faults;  // in the order given
+  TVirtualDispenserConfig Device;  // its faults too, the flags' and the scenario's in the order given
   bool Trace = false;
   bool Stats = false;  // print what the device did when it stops
   TReplayOptions Replay;
@@ -36,6 +33,7 @@ class TSimCommandLine {
   void AddCassettes();
   void AddFaults();
   void AddReplay();
+  void AddScenario();
   void AddOutput();
 
   CLI::App FApp;

@@ -17,6 +17,7 @@ std::chrono::nanoseconds Spacing(const TVirtualDispenserConfig& Config) {
 TVirtualDispenser::TVirtualDispenser(const TVirtualDispenserConfig& Config)
     : FConfig(Config),
       FNotes(Config.Notes),
+      FFaults(Config.Faults),
       FTransmitter(Spacing(Config)),
       FByteTime(std::chrono::duration_cast<TWireTime>(Spacing(Config))),
       // A stream of its own, so that noise does not change which notes are rejected.
@@ -48,6 +49,7 @@ void TVirtualDispenser::HostGone(TWireTime At) {
 }
 
 void TVirtualDispenser::TakeByte(uint8_t Byte, TWireTime At, std::vector<TWireBurst>& Out) {
+  if (At < FSilentUntil) return;
   if (FState == TState::AwaitingHostAnswer) {
     if (Byte == Wire::kAck || Byte == Wire::kNak) {
       TakeHostAnswer(Byte, At, Out);
@@ -78,21 +80,27 @@ void TVirtualDispenser::Answer(std::span<const uint8_t> Frame, TWireTime At, std
   const TCommandFrame Command = JudgeFrame(Frame);
   FVerdicts.Add(Command.Verdict);
   const TWireTime AnswerAt = At + FConfig.AckTurnaround;
-  if (Command.Verdict != TFrameVerdict::Good || FFaults.Take(TFaultKind::NakFrame)) {
+  if (Command.Verdict != TFrameVerdict::Good || FFaults.Take(TFaultKind::NakFrame, Command.Command)) {
     ++FNaks;
     Send({Wire::kNak}, AnswerAt, Out);
     return;
   }
-  if (std::optional<TFault> Odd = FFaults.Take(TFaultKind::OddAnswer)) {
+  if (std::optional<TFault> Odd = FFaults.Take(TFaultKind::OddAnswer, Command.Command)) {
     Send({Odd->Byte}, AnswerAt, Out);
     return;
   }
-  const std::optional<TFault> Late = FFaults.Take(TFaultKind::LateAck);
+  const std::optional<TFault> Late = FFaults.Take(TFaultKind::LateAck, Command.Command);
   Send({Wire::kAck}, Late ? AnswerAt + Late->Pause : AnswerAt, Out);
   FExecuted.Add(Command.Command);
-  FReply = BuildReplyFrame(ExecuteCommand(Command.Command, Command.Payload, FNotes));
+  FCommand = Command.Command;
+  const std::optional<TFault> Wrong = FFaults.Take(TFaultKind::WrongCause, Command.Command);
+  FReply = BuildReplyFrame(Wrong ? RefuseCommand(Command.Command, Wrong->Byte, FNotes)
+                                 : ExecuteCommand(Command.Command, Command.Payload, FNotes));
   FReplySends = 0;
-  if (FFaults.Take(TFaultKind::SilentAfterAck)) return;
+  if (std::optional<TFault> Silent = FFaults.Take(TFaultKind::SilentAfterAck, Command.Command)) {
+    if (Silent->Silence.count() > 0) FSilentUntil = FTransmitter.FreeAt() + Silent->Silence;
+    return;
+  }
   FState = TState::AwaitingHostAnswer;
   SendReply(FTransmitter.FreeAt() + FConfig.ReplyTurnaround, Out);
 }
@@ -101,12 +109,12 @@ void TVirtualDispenser::SendReply(TWireTime At, std::vector<TWireBurst>& Out) {
   ++FReplySends;
   ++FRepliesSent;
   std::vector<uint8_t> Bytes = FReply;
-  if (FFaults.Take(TFaultKind::BadBlockCheck)) Bytes.back() ^= 0xFF;
-  if (std::optional<TFault> Trailing = FFaults.Take(TFaultKind::TrailingBytes)) {
+  if (FFaults.Take(TFaultKind::BadBlockCheck, FCommand)) Bytes.back() ^= 0xFF;
+  if (std::optional<TFault> Trailing = FFaults.Take(TFaultKind::TrailingBytes, FCommand)) {
     const std::vector<uint8_t> Extra = Noise(Trailing->Count);
     Bytes.insert(Bytes.end(), Extra.begin(), Extra.end());
   }
-  std::optional<TFault> Split = FFaults.Take(TFaultKind::SplitReply);
+  std::optional<TFault> Split = FFaults.Take(TFaultKind::SplitReply, FCommand);
   if (!Split) {
     Send(std::move(Bytes), At, Out);
     return;
@@ -127,7 +135,7 @@ TDeviceStats TVirtualDispenser::Stats() const {
 }
 
 void TVirtualDispenser::EndExchange(TWireTime At, std::vector<TWireBurst>& Out) {
-  if (std::optional<TFault> Garbage = FFaults.Take(TFaultKind::GarbageAfterExchange))
+  if (std::optional<TFault> Garbage = FFaults.Take(TFaultKind::GarbageAfterExchange, FCommand))
     Send(Noise(Garbage->Count), At + Garbage->Pause, Out);
 }
 

@@ -16,7 +16,7 @@
 
 #include "Cassettes.h"
 #include "DeviceFrame.h"
-#include "Faults.h"
+#include "FaultPlan.h"
 #include "RecentHistory.h"
 #include "WireBurst.h"
 
@@ -41,6 +41,7 @@ struct TVirtualDispenserConfig {
   // A frame whose next byte comes later than this is given up: its start is
   // dropped and the byte begins afresh.
   TWireTime FrameGap = std::chrono::milliseconds(100);
+  TFaultPlan Faults;  // the faults to make from the start
 };
 
 class TVirtualDispenser {
@@ -55,6 +56,7 @@ class TVirtualDispenser {
   TWireBurst SendUnprompted(std::vector<uint8_t> Bytes, TWireTime At);
 
   void Inject(const TFault& Fault) { FFaults.Inject(Fault); }
+  void Add(const TFaultRule& Rule) { FFaults.Add(Rule); }
   // No one has been at the other end of the line since At: a frame begun, a
   // reply that waits for the host's answer and every answer not yet sent
   // are given up, so the next host is answered as on a quiet line.
@@ -105,6 +107,8 @@ class TVirtualDispenser {
   TState FState = TState::Listening;
   bool FRetired = false;
   TWireTime FLastByteAt{0};
+  TWireTime FSilentUntil{0};    // no byte before this is taken
+  uint8_t FCommand = 0;         // the command of the latest exchange
   std::vector<uint8_t> FReply;  // the reply frame the host has not yet taken
   int FReplySends = 0;
   size_t FNaks = 0;

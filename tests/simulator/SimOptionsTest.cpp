@@ -23,13 +23,20 @@ std::optional<TSimOptions> Parse(std::vector<std::string> Arguments, std::string
   return CommandLine.Options();
 }
 
+// The faults the flags made, in order.
+std::vector<TFault> Faults(const TSimOptions& Options) {
+  std::vector<TFault> Made;
+  for (const TFaultRule& Rule : Options.Device.Faults.Rules()) Made.push_back(Rule.Fault);
+  return Made;
+}
+
 TEST(SimOptions, DefaultsArePortTwoPacedAtNineThousandSixHundred) {
   const auto Options = Parse({});
   ASSERT_TRUE(Options);
   EXPECT_EQ(Options->Com, 2u);
   EXPECT_TRUE(Options->Device.Paced);
   EXPECT_EQ(Options->Device.BaudRate, 9600u);
-  EXPECT_TRUE(Options->Faults.empty());
+  EXPECT_TRUE(Faults(*Options).empty());
   EXPECT_FALSE(Options->Trace);
 }
 
@@ -64,8 +71,8 @@ TEST(SimOptions, EveryFaultWithItsParameters) {
   const auto Options = Parse({"--nak", "2", "--odd-answer", "1:7F", "--silent", "1", "--bad-bcc", "3", "--split",
                               "1:4:500", "--trailing", "2:5", "--garbage", "1:16:20", "--late-ack", "2:700"});
   ASSERT_TRUE(Options);
-  ASSERT_EQ(Options->Faults.size(), 8u);
-  const auto& F = Options->Faults;
+  const std::vector<TFault> F = Faults(*Options);
+  ASSERT_EQ(F.size(), 8u);
   EXPECT_EQ(F[0].Kind, TFaultKind::NakFrame);
   EXPECT_EQ(F[0].Times, 2);
   EXPECT_EQ(F[1].Kind, TFaultKind::OddAnswer);
@@ -108,9 +115,9 @@ TEST_P(SimOptionsBlanks, AroundANumberAreTaken) {
 
 double Com(const TSimOptions& O) { return O.Com; }
 double RejectRate(const TSimOptions& O) { return O.Device.Notes.RejectRate; }
-double FirstFaultTimes(const TSimOptions& O) { return O.Faults.at(0).Times; }
-double FirstFaultByte(const TSimOptions& O) { return O.Faults.at(0).Byte; }
-double FirstFaultSplitAt(const TSimOptions& O) { return static_cast<double>(O.Faults.at(0).SplitAt); }
+double FirstFaultTimes(const TSimOptions& O) { return Faults(O).at(0).Times; }
+double FirstFaultByte(const TSimOptions& O) { return Faults(O).at(0).Byte; }
+double FirstFaultSplitAt(const TSimOptions& O) { return static_cast<double>(Faults(O).at(0).SplitAt); }
 
 const TBlankCase kBlanks[] = {
     {"None", {"--com", "7"}, Com, 7},

@@ -220,6 +220,7 @@ const char* SoakFaultName(TFaultKind Kind) {
     case TFaultKind::TrailingBytes: return "padded-reply";
     case TFaultKind::GarbageAfterExchange: return "garbage-after-exchange";
     case TFaultKind::LateAck: return "late-ack";
+    case TFaultKind::WrongCause: return "wrong-cause";
   }
   return "?";
 }
