@@ -3,6 +3,7 @@
 // the console writes for that frame or byte, and deviations, each a rule of
 // the protocol that one side broke, in words and by a stable name.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
