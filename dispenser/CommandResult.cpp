@@ -1,14 +1,12 @@
 #include "CommandResult.h"
 
 #include "MessageText.h"
+#include "NoteCounts.h"
 
 namespace {
 
-// The two-digit count at Payload[At], Payload[At + 1]. Bytes that are not
-// digits are not refused: they give values outside 0..99, as the device sent them.
-int32_t CountAt(const TBuffer& Payload, size_t At) {
-  return int32_t{Payload[At]} * 10 + int32_t{Payload[At + 1]} - 528;
-}
+// The two-digit count at Payload[At], Payload[At + 1].
+int32_t CountAt(const TBuffer& Payload, size_t At) { return CountFromDigits(Payload[At], Payload[At + 1]); }
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "Dispenser.h"
+#include "ExchangeTexts.h"
 #include "MessageText.h"
+#include "NoteCounts.h"
 #include "Protocol.h"
 
 namespace {
@@ -16,8 +18,6 @@ using TCountDigits = std::array<uint8_t, Wire::kCountDigits>;
 TCountDigits Digits(uint8_t Count) {
   return {static_cast<uint8_t>('0' + Count / 10), static_cast<uint8_t>('0' + Count % 10)};
 }
-
-bool CountAccepted(uint8_t Count) { return Count >= Wire::kMinCount && Count <= Wire::kMaxCount; }
 
 }  // namespace
 
@@ -41,8 +41,8 @@ bool TDispenser::Exchange(const TCommandRow& Row, std::span<const uint8_t> Paylo
     const size_t Needed = Row.ReplyLength - Wire::kReplyOverhead;
     if (FDataLength < Needed) {
       FResult.Outcome = TCommandOutcome::ShortReply;
-      Notify(MessageCode::kShortReply, FillIn("Reply too short for its fields: %d of %d data bytes",
-                                              {std::to_string(FDataLength), std::to_string(Needed)}));
+      Notify(MessageCode::kShortReply,
+             FillIn(ExchangeText::kShortReply, {std::to_string(FDataLength), std::to_string(Needed)}));
       return true;
     }
     ReportDecoded(Row);
@@ -88,19 +88,21 @@ bool TDispenser::TestLower() { return RunCommand(CommandRow(TCommandId::TestLowe
 bool TDispenser::TestUpper() { return RunCommand(CommandRow(TCommandId::TestUpper), true, {}); }
 
 bool TDispenser::DispenseUpper(uint8_t Count) {
-  return RunCommand(CommandRow(TCommandId::DispenseUpper), CountAccepted(Count), Digits(Count));
+  const TCommandRow& Row = CommandRow(TCommandId::DispenseUpper);
+  return RunCommand(Row, CountsAccepted(Row.Counts, Count, 0), Digits(Count));
 }
 
 bool TDispenser::DispenseLower(uint8_t Count) {
-  return RunCommand(CommandRow(TCommandId::DispenseLower), CountAccepted(Count), Digits(Count));
+  const TCommandRow& Row = CommandRow(TCommandId::DispenseLower);
+  return RunCommand(Row, CountsAccepted(Row.Counts, 0, Count), Digits(Count));
 }
 
 bool TDispenser::DispenseUpperLower(uint8_t Upper, uint8_t Lower) {
-  const bool Accepted = Upper <= Wire::kMaxCount && Lower <= Wire::kMaxCount && (Upper > 0 || Lower > 0);
+  const TCommandRow& Row = CommandRow(TCommandId::DispenseUpperLower);
   const TCountDigits UpperDigits = Digits(Upper);
   const TCountDigits LowerDigits = Digits(Lower);
   const std::array<uint8_t, 4> Payload{UpperDigits[0], UpperDigits[1], LowerDigits[0], LowerDigits[1]};
-  return RunCommand(CommandRow(TCommandId::DispenseUpperLower), Accepted, Payload);
+  return RunCommand(Row, CountsAccepted(Row.Counts, Upper, Lower), Payload);
 }
 
 bool TDispenser::Run(TCommandId Id, uint8_t Upper, uint8_t Lower) {

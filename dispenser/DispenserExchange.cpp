@@ -6,16 +6,18 @@
 #include <stdexcept>
 
 #include "Dispenser.h"
+#include "ExchangeLimits.h"
+#include "ExchangeTexts.h"
 #include "MessageText.h"
 #include "Protocol.h"
 #include "ReplyCheck.h"
 
 namespace {
 
-constexpr int kMaxSends = 3;
-constexpr int kMaxReplyAttempts = 3;
-constexpr uint8_t kReplyTimeoutAfterAck = 60;  // whole seconds
-constexpr uint8_t kReplyTimeoutAfterNak = 1;
+using ExchangeLimit::kMaxReplyAttempts;
+using ExchangeLimit::kMaxSends;
+using ExchangeLimit::kReplyTimeoutAfterAck;
+using ExchangeLimit::kReplyTimeoutAfterNak;
 // The longest reply a one-byte length can describe; FResponse has room for it.
 constexpr uint32_t kReplyRoom = 255;
 constexpr double kSecondsPerDay = 86400.0;
@@ -31,16 +33,15 @@ bool TDispenser::Transact(uint8_t ReplyLength) {
     if (StopRequested()) return Abandon();
     const uint8_t Answer = SendFrame(Send);
     if (Answer == Wire::kAck) {
-      Notify(MessageCode::kAckReceived, "<-ASC");
+      Notify(MessageCode::kAckReceived, ExchangeText::kAckReceived);
       return CollectReply(ReplyLength);
     }
     if (Answer != Wire::kNak) {
       FResult.Outcome = TCommandOutcome::UnknownAnswer;
-      Notify(MessageCode::kUnknownAnswer,
-             FillIn("Dispanser replied with unknown communication command:%0x", {HexByte(Answer)}));
+      Notify(MessageCode::kUnknownAnswer, FillIn(ExchangeText::kUnknownAnswer, {HexByte(Answer)}));
       return false;
     }
-    Notify(MessageCode::kNakReceived, "<-NSC");
+    Notify(MessageCode::kNakReceived, ExchangeText::kNakReceived);
   }
   FResult.Outcome = TCommandOutcome::NakToEverySend;
   return false;
@@ -63,7 +64,7 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
   for (int Attempt = 1; Attempt <= kMaxReplyAttempts; ++Attempt) {
     if (!ReadReplyAttempt(ReplyLength, Timeout, Attempt)) return Abandon();
     if (FResponseLength == 0) {
-      Notify(MessageCode::kReplyTimeout, "Timeout of response is over");
+      Notify(MessageCode::kReplyTimeout, ExchangeText::kReplyTimeout);
       continue;
     }
     FHexDump = HexDump(FResponse.data(), FResponseLength);
@@ -88,9 +89,7 @@ bool TDispenser::CollectReply(uint8_t ReplyLength) {
 // failure text.
 bool TDispenser::ReadReplyAttempt(uint8_t ReplyLength, uint8_t TimeoutSeconds, int Attempt) {
   const double Start = FClock.Now();
-  // Reading stops at the first look at which the whole seconds exceed the
-  // time-out, that is once TimeoutSeconds + 1 seconds have gone by.
-  const double Deadline = TimeoutSeconds + 1.0;
+  const double Deadline = std::chrono::duration<double>(ExchangeLimit::ReplyDeadline(TimeoutSeconds)).count();
   ReportStep(TDriverStep::AwaitingReply, Attempt, kMaxReplyAttempts, Deadline);
   ClearResponse();
   uint32_t Total = 0;
@@ -117,12 +116,12 @@ bool TDispenser::Abandon() {
 
 bool TDispenser::SendAck() {
   ReportStep(TDriverStep::SendingAck);
-  return SendHandshake(Wire::kAck, MessageCode::kAckSent, "->ASC", MessageCode::kAckOnClosedPort);
+  return SendHandshake(Wire::kAck, MessageCode::kAckSent, ExchangeText::kAckSent, MessageCode::kAckOnClosedPort);
 }
 
 bool TDispenser::SendNak() {
   ReportStep(TDriverStep::SendingNak);
-  return SendHandshake(Wire::kNak, MessageCode::kNakSent, "->NSC", MessageCode::kCaughtFailure);
+  return SendHandshake(Wire::kNak, MessageCode::kNakSent, ExchangeText::kNakSent, MessageCode::kCaughtFailure);
 }
 
 bool TDispenser::SendHandshake(uint8_t Value, int32_t Code, const char* Text, int32_t FailureCode) {

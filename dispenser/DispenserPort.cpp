@@ -3,18 +3,13 @@
 #include <stdexcept>
 
 #include "Dispenser.h"
+#include "ExchangeLimits.h"
 
 namespace {
 
 constexpr uint32_t kQueueSize = 256;
 constexpr uint32_t kBaudRate = 9600;
-constexpr TTimeouts kPortTimeouts{
-    .ReadIntervalMs = 300,
-    .ReadTotalMultiplierMs = 0,
-    .ReadTotalConstantMs = 400,
-    .WriteTotalMultiplierMs = 0,
-    .WriteTotalConstantMs = 400,
-};
+using ExchangeLimit::kPortTimeouts;
 
 [[noreturn]] void Fail(const char* Text) { throw std::runtime_error(Text); }
 
