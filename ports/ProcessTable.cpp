@@ -1,29 +1,35 @@
 #include "ProcessTable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Pseudo-terminal slaves are major 136, numbered by their minor; every
 // master is opened through /dev/ptmx (5, 2).
 constexpr unsigned kPtsMajor = 136;
 const dev_t kMultiplexer = makedev(5, 2);
 
-std::optional<pid_t> PidOf(const std::string& Name) {
+struct TCloseFolder {
+  void operator()(DIR* Folder) const { ::closedir(Folder); }
+};
+using TFolder = std::unique_ptr<DIR, TCloseFolder>;
+
+std::optional<pid_t> PidOf(std::string_view Name) {
   pid_t Pid = 0;
   const auto [End, Error] = std::from_chars(Name.data(), Name.data() + Name.size(), Pid);
   if (Error != std::errc() || End != Name.data() + Name.size() || Pid <= 0) return std::nullopt;
@@ -31,10 +37,13 @@ std::optional<pid_t> PidOf(const std::string& Name) {
 }
 
 // Calls Visit for every process in /proc until it returns true; that process.
+// A scan runs at every open of a port, over every process of the machine:
+// the directory is read by its descriptor, with no path built per entry.
 std::optional<pid_t> FindProcess(const std::function<bool(pid_t)>& Visit) {
-  std::error_code Error;
-  for (const fs::directory_entry& Entry : fs::directory_iterator("/proc", Error)) {
-    const std::optional<pid_t> Pid = PidOf(Entry.path().filename().string());
+  const TFolder Processes(::opendir("/proc"));
+  if (!Processes) return std::nullopt;
+  while (const dirent* Entry = ::readdir(Processes.get())) {
+    const std::optional<pid_t> Pid = PidOf(Entry->d_name);
     if (Pid && Visit(*Pid)) return Pid;
   }
   return std::nullopt;
@@ -106,6 +115,24 @@ std::optional<unsigned> MasterIndex(pid_t Pid, const std::string& Descriptor) {
   return std::nullopt;
 }
 
+// The number in field Index (0: the state) of what /proc/PID/stat holds
+// after the name. Read once per process at every open: no stream, no scanf.
+std::optional<long long> FieldAfterName(std::string_view Fields, int Index) {
+  std::size_t At = 0;
+  for (int Field = 0;; ++Field) {
+    At = Fields.find_first_not_of(' ', At);
+    if (At == std::string_view::npos) return std::nullopt;
+    const std::size_t End = std::min(Fields.find(' ', At), Fields.size());
+    if (Field == Index) {
+      long long Value = 0;
+      const auto [Stop, Error] = std::from_chars(Fields.data() + At, Fields.data() + End, Value);
+      if (Error != std::errc() || Stop != Fields.data() + End) return std::nullopt;
+      return Value;
+    }
+    At = End;
+  }
+}
+
 bool IsPseudoTerminal(dev_t Device) { return major(Device) == kPtsMajor; }
 
 struct TOpenDevices {
@@ -115,13 +142,21 @@ struct TOpenDevices {
 
 TOpenDevices OpenDevicesOf(pid_t Pid, dev_t Device) {
   TOpenDevices Found;
-  std::error_code Error;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(ProcPath(Pid, "fd"), Error)) {
+  // Each descriptor is looked at relative to the open fd folder: the
+  // kernel then walks one name per descriptor, not the whole path.
+  const int Folder = ::open(ProcPath(Pid, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Folder < 0) return Found;
+  const TFolder Descriptors(::fdopendir(Folder));
+  if (!Descriptors) {
+    ::close(Folder);
+    return Found;
+  }
+  while (const dirent* Entry = ::readdir(Descriptors.get())) {
+    if (Entry->d_name[0] == '.') continue;
     struct stat Status {};
-    if (::stat(Entry.path().c_str(), &Status) != 0 || !S_ISCHR(Status.st_mode)) continue;
+    if (::fstatat(Folder, Entry->d_name, &Status, 0) != 0 || !S_ISCHR(Status.st_mode)) continue;
     if (Status.st_rdev == Device) Found.Device = true;
-    if (IsPseudoTerminal(Device) && Status.st_rdev == kMultiplexer &&
-        MasterIndex(Pid, Entry.path().filename().string()) == minor(Device))
+    if (IsPseudoTerminal(Device) && Status.st_rdev == kMultiplexer && MasterIndex(Pid, Entry->d_name) == minor(Device))
       Found.Master = true;
   }
   return Found;
@@ -180,11 +215,11 @@ std::optional<pid_t> ProcessControlledBy(dev_t Device) {
     const std::string Stat = ReadProcFile(ProcPath(Pid, "stat"));
     const std::size_t NameEnd = Stat.rfind(')');
     if (NameEnd == std::string::npos) return false;
-    long long Terminal = 0;
-    if (std::sscanf(Stat.c_str() + NameEnd + 1, " %*c %*d %*d %*d %lld", &Terminal) != 1 || Terminal == 0) return false;
+    const std::optional<long long> Terminal = FieldAfterName(std::string_view(Stat).substr(NameEnd + 1), 4);
+    if (!Terminal || *Terminal == 0) return false;
     // tty_nr packs the device number as the kernel's old encoding does.
-    const unsigned Major = static_cast<unsigned>((Terminal >> 8) & 0xfff);
-    const unsigned Minor = static_cast<unsigned>((Terminal & 0xff) | ((Terminal >> 12) & 0xfff00));
+    const unsigned Major = static_cast<unsigned>((*Terminal >> 8) & 0xfff);
+    const unsigned Minor = static_cast<unsigned>((*Terminal & 0xff) | ((*Terminal >> 12) & 0xfff00));
     return makedev(Major, Minor) == Device;
   });
 }

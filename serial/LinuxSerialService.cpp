@@ -174,17 +174,18 @@ bool TLinuxSerialService::Read(THandle Handle, uint8_t* Buffer, uint32_t Count, 
   // limit counts from its arrival and a read ends the moment its count is in.
   while (Read < Count) {
     const ssize_t Result = ::read(Handle, Buffer + Read, Count - Read);
+    if (Result < 0 && errno == EINTR) continue;
     if (Result > 0) {
       Read += static_cast<uint32_t>(Result);
       LastByte = Now();
-      Readable = false;
-      continue;
+      // A terminal's read hands over all that waits: one that came short
+      // left nothing behind, and only poll can tell of the next byte.
+      if (Read == Count) break;
+    } else if (!(Result == 0 || WouldBlock()) || Readable) {
+      // With VMIN = VTIME = 0 a terminal reads 0 bytes when none wait; only
+      // after poll said it was readable does that mean the device is gone.
+      break;
     }
-    if (Result < 0 && errno == EINTR) continue;
-    // With VMIN = VTIME = 0 a terminal reads 0 bytes when none wait; only
-    // after poll said it was readable does that mean the device is gone.
-    const bool NothingYet = (Result == 0 || WouldBlock()) && !Readable;
-    if (!NothingYet) break;
     const TWait Wait = WaitFor(Handle, POLLIN, ReadDeadline(Port->Timeouts, Count, Start, LastByte));
     if (Wait == TWait::TimedOut) return true;  // a time-out brings what came, possibly nothing
     if (Wait == TWait::Lost) break;

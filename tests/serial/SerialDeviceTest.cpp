@@ -2,6 +2,7 @@
 // the port left as it was found when the driver lets it go.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,13 +78,14 @@ TEST(SerialDevice, RefusesThePseudoTerminalMultiplexer) {
 }
 
 // A child that makes Pty the controlling terminal of a session of its own,
-// as a login does, until it is told to end.
+// as a login does, until it is told to end; under Name, when one is given.
 class LoginSession {
  public:
-  explicit LoginSession(const TPseudoTerminal& Pty) {
+  explicit LoginSession(const TPseudoTerminal& Pty, const char* Name = nullptr) {
     if (::pipe(FReady) != 0 || ::pipe(FStop) != 0) throw std::runtime_error("no pipe");
     FPid = ::fork();
     if (FPid == 0) {
+      if (Name) ::prctl(PR_SET_NAME, Name);
       const bool Controlling = ::setsid() >= 0 && ::ioctl(Pty.Slave(), TIOCSCTTY, 0) == 0;
       // Its own terminal, by the name every program has for it.
       const TSerialDevice OwnTerminal = TSerialDevice::Open("/dev/tty");
@@ -143,6 +145,19 @@ TEST_F(SerialDeviceOnATerminal, RefusesALoginSessionsTerminalAndChangesNothing) 
   const TPortDiagnosis Diagnosis = DiagnosePort(4);
   EXPECT_EQ(Diagnosis.Problem, TPortProblem::Refused);
   EXPECT_NE(Diagnosis.Reason.find(Controlling), std::string::npos) << Diagnosis.Reason;
+}
+
+// /proc gives the name in parentheses before the fields that name the
+// terminal; a name may itself look like those fields.
+TEST_F(SerialDeviceOnATerminal, FindsTheSessionWhateverItsProgramIsCalled) {
+  const LoginSession Session(Pty, "a) R 0 0 0 0 (");
+  ASSERT_TRUE(Session.Started());
+  const TSerialDevice Device = TSerialDevice::Open(Pty.SlavePath());
+  EXPECT_FALSE(Device.IsOpen());
+  EXPECT_NE(
+      Device.Refusal().find("is the controlling terminal of a) R 0 0 0 0 ( (pid " + std::to_string(Session.Pid())),
+      std::string::npos)
+      << Device.Refusal();
 }
 
 }  // namespace
