@@ -14,6 +14,7 @@
 #include "PortLink.h"
 #include "PtyDispenserHost.h"
 #include "SimOptions.h"
+#include "TerminalKeeper.h"
 #include "TraceWriter.h"
 #include "Translate.h"
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
   try {
     TPtyDispenserHost Host(Options->Device, Trace);
     for (const TFault& Fault : Options->Faults) Host.Inject(Fault);
+    // Before the port is published: no program that opens it takes it as
+    // its terminal (TerminalKeeper.h).
+    const TTerminalKeeper Keeper(Host.SlavePath());
     // Made after the host, so it goes first: no one opens a port that is closing.
     TPortLink Link(ComPortMapEntry(MapDirectory, Options->Com), Host.SlavePath());
     Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());
