@@ -249,7 +249,7 @@ int ExitStatusOf(const std::vector<TPortSummary>& Ports) {
 
 int RunBurnIn(const TBurnInPlan& Plan, std::ostream& Out, std::ostream& Err) {
   TBurnIn BurnIn(Plan, Err);
-  TProgressView View(Err, Plan, ErrorIsTerminal(), ColourWanted());
+  TProgressView View(Err, Plan, ErrorTakesControlSequences(), ColourWanted());
   // Once only: at the end, or on a second Ctrl+C with what there is by then.
   std::timed_mutex Printing;
   bool Printed = false;

@@ -1,6 +1,7 @@
 // kesmar-cli ports on Windows: the COM ports the machine knows, as Device
 // Manager lists them. Drivers name theirs under the registry's serial device
-// map; the system's device names add any that a driver left out there.
+// map; the system's device names add any that a driver left out there. Each
+// is shown with the name Device Manager gives its device, where it gives one.
 #include <windows.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "ComPortName.h"
+#include "ComPortNamesWindows.h"
 #include "ExitStatus.h"
 #include "PortDiagnosis.h"
 #include "PortsListing.h"
@@ -60,13 +62,16 @@ int PrintPorts(std::ostream& Out, bool Json) {
   TComPorts Ports;
   AddRegisteredPorts(Ports);
   AddDosDevicePorts(Ports);
+  const std::map<unsigned, std::string> FriendlyNames = ComPortFriendlyNames();
   TPortsListing Listing(Out, Json);
   Listing.Heading(Tr("COM ports of this machine:"), "");
   if (Ports.empty()) Listing.Nothing(Tr("none; plug the adapter in and look for it in Device Manager"));
   for (const auto& [Number, Device] : Ports) {
     TPortDiagnosis Diagnosis = DiagnosePort(Number);
     if (Diagnosis.Device.empty()) Diagnosis.Device = Device;
-    Listing.Port(Diagnosis);
+    const auto Named = FriendlyNames.find(Number);
+    const std::string FriendlyName = Named == FriendlyNames.end() ? "" : Named->second;
+    Listing.Port(Diagnosis, nullptr, &FriendlyName);
   }
   Listing.End();
   return ExitStatus::kGood;

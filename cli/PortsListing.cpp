@@ -76,7 +76,7 @@ void TPortsListing::Heading(const std::string& Text, const std::string& Map) {
   FOut << Text << "\n";
 }
 
-void TPortsListing::Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind) {
+void TPortsListing::Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind, const std::string* FriendlyName) {
   const TPortFacts Facts = FactsOf(Port);
   if (FJson) {
     nlohmann::ordered_json Entry = {{"port", Port.PortNumber},
@@ -87,6 +87,7 @@ void TPortsListing::Port(const TPortDiagnosis& Port, const TSerialDeviceName* Be
                                     {"holder", Port.Holder},
                                     {"may_be_held_by", Port.MayBeHeldBy},
                                     {"reason", Port.Reason}};
+    if (FriendlyName) Entry["friendly_name"] = TextOrNull(*FriendlyName);
     AddAdapter(Entry, Behind);
     FObject["ports"].push_back(std::move(Entry));
     return;
@@ -102,6 +103,7 @@ void TPortsListing::Port(const TPortDiagnosis& Port, const TSerialDeviceName* Be
                                                            : "-";
   FOut << Padded(ComPortLabel(Port.PortNumber), 7) << " " << Padded(Device, 32) << " " << Padded(YesNo(Facts.Exists), 7)
        << " " << Padded(Facts.Exists ? YesNo(Facts.MayOpen) : "-", 9) << " " << Busy << "\n";
+  if (FriendlyName && !FriendlyName->empty()) FOut << "        " << *FriendlyName << "\n";
   if (Behind && Behind->Usb) FOut << "        " << AdapterText(*Behind->Usb) << "\n";
   if (Behind && !Behind->ById.empty()) FOut << "        " << Tr("stable name {1}", {Behind->ById}) << "\n";
   if (!Port.Reason.empty() && !Facts.Busy) FOut << "        " << Port.Reason << "\n";

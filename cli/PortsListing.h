@@ -17,8 +17,10 @@ class TPortsListing {
   // ports have no map.
   void Heading(const std::string& Text, const std::string& Map);
   // Behind, when given, is the serial device the port leads to, with what
-  // is known of its adapter.
-  void Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind = nullptr);
+  // is known of its adapter. FriendlyName, where the system names its ports'
+  // devices (Windows), is that name, empty when the system gives none.
+  void Port(const TPortDiagnosis& Port, const TSerialDeviceName* Behind = nullptr,
+            const std::string* FriendlyName = nullptr);
   // A sentence where a part of the list has nothing to show.
   void Nothing(const std::string& Text);
   // The devices no COM number reaches, under their own heading.

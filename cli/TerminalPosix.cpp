@@ -9,9 +9,11 @@ void PrepareTerminal() {}
 
 bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool ErrorTakesControlSequences() { return ErrorIsTerminal(); }
+
 bool ColourWanted() {
   const char* NoColour = std::getenv("NO_COLOR");
-  return ErrorIsTerminal() && (NoColour == nullptr || *NoColour == '\0');
+  return ErrorTakesControlSequences() && (NoColour == nullptr || *NoColour == '\0');
 }
 
 unsigned TerminalColumns() {

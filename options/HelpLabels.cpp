@@ -1,8 +1,12 @@
 #include "HelpLabels.h"
 
+#include "HelpFormatter.h"
 #include "Translate.h"
 
 void TranslateHelpLabels(CLI::App& App) {
+  // A subcommand starts with its parent's formatter, labels and all.
+  if (!std::dynamic_pointer_cast<THelpFormatter>(App.get_formatter()))
+    App.formatter(std::make_shared<THelpFormatter>());
   const auto Formatter = App.get_formatter();
   Formatter->label("Usage", Tr("Usage"));
   Formatter->label("OPTIONS", Tr("OPTIONS"));

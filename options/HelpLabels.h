@@ -4,7 +4,8 @@
 // of the help is. Called on the program's App and on each subcommand as
 // soon as it is made, before its options are added, so that they all stand
 // under the translated headings (CLI11 makes a subcommand's help flag before
-// it hands the subcommand the heading of its options).
+// it hands the subcommand the heading of its options). The help's columns
+// are counted as a terminal shows them (HelpFormatter.h).
 #include <CLI/CLI.hpp>
 
 void TranslateHelpLabels(CLI::App& App);

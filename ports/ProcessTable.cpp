@@ -215,11 +215,18 @@ std::optional<pid_t> ProcessControlledBy(dev_t Device) {
     const std::string Stat = ReadProcFile(ProcPath(Pid, "stat"));
     const std::size_t NameEnd = Stat.rfind(')');
     if (NameEnd == std::string::npos) return false;
-    const std::optional<long long> Terminal = FieldAfterName(std::string_view(Stat).substr(NameEnd + 1), 4);
+    const std::string_view Fields = std::string_view(Stat).substr(NameEnd + 1);
+    const std::optional<long long> Terminal = FieldAfterName(Fields, 4);
     if (!Terminal || *Terminal == 0) return false;
     // tty_nr packs the device number as the kernel's old encoding does.
     const unsigned Major = static_cast<unsigned>((*Terminal >> 8) & 0xfff);
     const unsigned Minor = static_cast<unsigned>((*Terminal & 0xff) | ((*Terminal >> 12) & 0xfff00));
-    return makedev(Major, Minor) == Device;
+    if (makedev(Major, Minor) != Device) return false;
+    // A terminal's keeper (a virtual device's, so that no program that opens
+    // it takes it as its own) holds none of it, and its parent is the far
+    // end; a login's session always has its terminal open.
+    const TOpenDevices Own = OpenDevicesOf(Pid, Device);
+    const pid_t Parent = static_cast<pid_t>(FieldAfterName(Fields, 1).value_or(0));
+    return Own.Device || Own.Master || !OpenDevicesOf(Parent, Device).Master;
   });
 }

@@ -26,5 +26,8 @@ std::optional<pid_t> ProcessWithDeviceOpen(dev_t Device);
 // to it): it may have that device open, which nothing else here can tell.
 std::optional<pid_t> HiddenProcessNaming(const std::vector<std::string>& Paths);
 
-// A process whose controlling terminal is the character device Device.
+// A process whose controlling terminal is the character device Device,
+// leaving out a pseudo-terminal's keeper: a child of its far end that holds
+// it as the controlling terminal of a session of its own and has it open
+// nowhere, so that no program that opens the port takes it as its terminal.
 std::optional<pid_t> ProcessControlledBy(dev_t Device);

@@ -17,6 +17,7 @@
 #include "Scenario.h"
 #include "SimOptions.h"
 #include "SimReplay.h"
+#include "TerminalKeeper.h"
 #include "TraceWriter.h"
 #include "Translate.h"
 
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     if (!Options->Replay.File.empty())
       return ServeReplay(*Options, std::move(Replay), MapDirectory, StopSignals, Output);
     TPtyDispenserHost Host(Options->Device, Trace);
+    // Before the port is published: no program that opens it takes it as
+    // its terminal (TerminalKeeper.h).
+    const TTerminalKeeper Keeper(Host.SlavePath());
     // Made after the host, so it goes first: no one opens a port that is closing.
     TPortLink Link(ComPortMapEntry(MapDirectory, Options->Com), Host.SlavePath());
     Output.Post("kesmar-sim: COM" + std::to_string(Options->Com) + " is " + Host.SlavePath());

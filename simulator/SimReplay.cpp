@@ -10,6 +10,7 @@
 #include "ControlsEscaped.h"
 #include "PortLink.h"
 #include "ReplayHost.h"
+#include "TerminalKeeper.h"
 
 std::vector<TReplayStep> LoadReplay(const TSimOptions& Options) {
   return ReplaySteps(ReadCapture(Options.Replay.File));
@@ -26,6 +27,8 @@ int ServeReplay(const TSimOptions& Options, std::vector<TReplayStep> Steps, cons
         Stopped = true;
         ::kill(::getpid(), SIGTERM);
       });
+  // As the virtual device's: no program that opens the port takes it as its terminal.
+  const TTerminalKeeper Keeper(Host.SlavePath());
   TPortLink Link(ComPortMapEntry(MapDirectory, Options.Com), Host.SlavePath());
   Output.Post("kesmar-sim: COM" + std::to_string(Options.Com) + " is " + Host.SlavePath());
   int Signal = 0;

@@ -3,11 +3,9 @@
 // opens \\.\COMN.
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 
 #include "CliProgram.h"
-#include "TerminalKeeper.h"
 
 namespace {
 
@@ -21,10 +19,6 @@ std::filesystem::path ComLink(unsigned Port) {
   return std::filesystem::path(Variable("WINEPREFIX")) / "dosdevices" / ("com" + std::to_string(Port));
 }
 
-// The terminals behind the links, kept from becoming Wine's server's own
-// for as long as the links stand (TerminalKeeper.h).
-std::map<unsigned, std::unique_ptr<TTerminalKeeper>> Keepers;
-
 }  // namespace
 
 std::unique_ptr<TChildProcess> StartCliProgram(const std::vector<std::string>& Arguments) {
@@ -34,7 +28,6 @@ std::unique_ptr<TChildProcess> StartCliProgram(const std::vector<std::string>& A
 }
 
 void ReachPort(unsigned Port, const std::string& Device) {
-  Keepers[Port] = std::make_unique<TTerminalKeeper>(Device);
   std::filesystem::remove(ComLink(Port));
   std::filesystem::create_symlink(Device, ComLink(Port));
 }
@@ -42,7 +35,6 @@ void ReachPort(unsigned Port, const std::string& Device) {
 void LeavePort(unsigned Port) {
   std::error_code Ignored;
   std::filesystem::remove(ComLink(Port), Ignored);
-  Keepers.erase(Port);
 }
 
 std::string LinuxText(std::string Text) {

@@ -264,6 +264,57 @@ TEST_P(RussianHelp, HasNoEnglishValueNameOrNote) {
     EXPECT_FALSE(EnglishNames.contains(Word) || CliEleven.contains(Word)) << Word << " in\n" << Russian.Out;
 }
 
+// The help's characters, one string each: a Russian letter takes one
+// column on a terminal, as a Latin one does.
+std::vector<std::string> Characters(const std::string& Line) {
+  std::vector<std::string> Result;
+  for (const char Byte : Line)
+    if (Result.empty() || (static_cast<unsigned char>(Byte) & 0xC0) != 0x80)
+      Result.emplace_back(1, Byte);
+    else
+      Result.back() += Byte;
+  return Result;
+}
+
+// The column where each description of CLI11's lists (options under any
+// heading, positionals, subcommands) starts, after its name: past the name's
+// padding, which is two spaces at least, or on the next line for a name too
+// wide for the column.
+std::vector<std::size_t> DescriptionColumns(const std::string& Help) {
+  static const std::set<std::string> kListHeadings = {"Позиционные аргументы:", "Подкоманды:"};
+  const std::vector<std::string> Lines = SplitLines(Help);
+  std::vector<std::size_t> Columns;
+  bool InList = false;
+  for (size_t Index = 0; Index < Lines.size(); ++Index) {
+    const std::vector<std::string> Line = Characters(Lines[Index]);
+    if (Line.empty()) continue;
+    if (Line[0] != " ") InList = kListHeadings.contains(Lines[Index]);
+    // An entry: its name two spaces in; deeper lines carry on its description.
+    if (Line.size() < 3 || Line[0] != " " || Line[1] != " " || Line[2] == " ") continue;
+    if (!InList && Line[2] != "-") continue;
+    size_t At = 2;
+    while (At + 1 < Line.size() && !(Line[At] == " " && Line[At + 1] == " ")) ++At;
+    if (At + 1 < Line.size()) {
+      while (Line[At] == " ") ++At;
+      Columns.push_back(At);
+    } else {
+      const std::string Next = Index + 1 < Lines.size() ? Lines[Index + 1] : "";
+      Columns.push_back(Next.find_first_not_of(' '));
+    }
+  }
+  return Columns;
+}
+
+// Russian names and notes before the descriptions leave them all in one column.
+TEST_P(RussianHelp, StartsEveryDescriptionInOneColumn) {
+  const TLocale Locale = TLocale::Russian();
+  const TCliRun Russian = RunToEnd(GetParam().Program, GetParam().Arguments);
+  ASSERT_EQ(Russian.Status, 0) << Russian.Err;
+  const std::vector<std::size_t> Columns = DescriptionColumns(Russian.Out);
+  ASSERT_GE(Columns.size(), 2u) << "no list of options read from:\n" << Russian.Out;
+  EXPECT_EQ(std::set<std::size_t>(Columns.begin(), Columns.end()).size(), 1u) << Russian.Out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, RussianHelp, testing::ValuesIn(kHelpCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 

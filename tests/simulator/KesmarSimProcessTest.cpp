@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "ComPortMap.h"
+#include "SessionLeaderOpen.h"
 #include "SevenCommands.h"
 #include "SimProcess.h"
 #include "TemporaryConfigHome.h"
@@ -85,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Simulator, KesmarSimStops, testing::Values(SIGTERM, SIG
                          [](const testing::TestParamInfo<int>& Info) {
                            return Info.param == SIGTERM ? "Term" : "Interrupt";
                          });
+
+// A program that opens the port as Wine's server does (a session leader
+// without a terminal, without O_NOCTTY) does not take it as its terminal,
+// and the port stays one for the driver.
+TEST_F(KesmarSim, ItsPortBecomesNoOpenersTerminal) {
+  const std::string Device = Start();
+  EXPECT_EQ(TakenByASessionLeadersOpen(Device), std::optional<bool>(false));
+  Driver.FPortNumber = kPort;
+  EXPECT_TRUE(Driver.OpenPort());
+  EXPECT_TRUE(Driver.GetStatus());
+}
 
 // kesmar-sim --trace | head: when the reader of the trace goes away, the
 // simulator stops as on a stop signal and takes its link with it.

@@ -2,10 +2,7 @@
 // that opens the terminal without O_NOCTTY, as Wine's server opens a COM
 // port, does not get it as its controlling terminal while it is kept, and
 // the keeper holds no descriptor that would keep the device open.
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,40 +10,32 @@
 #include <string>
 
 #include "PseudoTerminal.h"
+#include "SerialDevice.h"
+#include "SessionLeaderOpen.h"
 #include "TerminalKeeper.h"
 
 namespace {
 
-constexpr int kTaken = 0;
-constexpr int kNotTaken = 1;
-
-// Opens Device as Wine's server does, from a new session's leader, and tells
-// whether the terminal became its controlling terminal (/dev/tty opens only
-// for a process that has one).
-int OpenAsWineServerDoes(const std::string& Device) {
-  const pid_t Child = ::fork();
-  if (Child == 0) {
-    if (::setsid() < 0) ::_exit(2);
-    if (::open(Device.c_str(), O_RDWR | O_NONBLOCK) < 0) ::_exit(3);
-    ::_exit(::open("/dev/tty", O_RDWR | O_NOCTTY) >= 0 ? kTaken : kNotTaken);
-  }
-  int Status = -1;
-  if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status)) return -1;
-  return WEXITSTATUS(Status);
-}
-
 TEST(TerminalKeeper, UnkeptTerminalBecomesTheControllingTerminalOfWhoOpensIt) {
   TPseudoTerminal Pty;
-  EXPECT_EQ(OpenAsWineServerDoes(Pty.SlavePath()), kTaken);
+  EXPECT_EQ(TakenByASessionLeadersOpen(Pty.SlavePath()), std::optional<bool>(true));
 }
 
 TEST(TerminalKeeper, KeptTerminalDoesNotAndIsFreeAgainOnceTheKeeperGoes) {
   TPseudoTerminal Pty;
   {
     const TTerminalKeeper Keeper(Pty.SlavePath());
-    EXPECT_EQ(OpenAsWineServerDoes(Pty.SlavePath()), kNotTaken);
+    EXPECT_EQ(TakenByASessionLeadersOpen(Pty.SlavePath()), std::optional<bool>(false));
   }
-  EXPECT_EQ(OpenAsWineServerDoes(Pty.SlavePath()), kTaken);
+  EXPECT_EQ(TakenByASessionLeadersOpen(Pty.SlavePath()), std::optional<bool>(true));
+}
+
+// The keeper's session is no login: the terminal opens as a port.
+TEST(TerminalKeeper, KeptTerminalIsNoLoginTerminalToThePortsUsers) {
+  TPseudoTerminal Pty;
+  const TTerminalKeeper Keeper(Pty.SlavePath());
+  const TSerialDevice Device = TSerialDevice::Open(Pty.SlavePath());
+  EXPECT_TRUE(Device.IsOpen()) << Device.Refusal();
 }
 
 TEST(TerminalKeeper, KeeperHoldsNoDescriptorOfTheTerminal) {
