@@ -36,7 +36,10 @@ std::string Label(const std::string& Name, pid_t Pid) { return Name + " (pid " +
 
 // A program run on a pseudo-terminal of its own as its terminal (TERM=vt100,
 // for a full-screen program), returned once it has opened Device: inotify
-// tells of the open. Ended by SIGTERM, as a user's kill would.
+// tells of the open. Ended as a user closing its terminal window would end
+// it: the terminal hangs up (so that no write of the program can block on a
+// terminal that no one reads, as a full-screen program's would under load)
+// and SIGTERM follows.
 class TProgramOnDevice {
  public:
   TProgramOnDevice(const std::string& Device, std::vector<std::string> Arguments) {
@@ -68,6 +71,7 @@ class TProgramOnDevice {
     if (!Seen) throw std::runtime_error(Arguments[0] + " did not open " + Device);
   }
   ~TProgramOnDevice() {
+    FTerminal.CloseMaster();
     ::kill(FPid, SIGTERM);
     while (::waitpid(FPid, nullptr, 0) < 0 && errno == EINTR) {
     }
