@@ -11,11 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -73,8 +74,14 @@ class TProgramOnDevice {
   ~TProgramOnDevice() {
     FTerminal.CloseMaster();
     ::kill(FPid, SIGTERM);
-    while (::waitpid(FPid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    // A program that will not end is killed: the test goes on either way.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenTimeoutMs);
+    bool Ended = false;
+    while (!(Ended = ::waitpid(FPid, nullptr, WNOHANG) == FPid) && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Ended) return;
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
   }
   TProgramOnDevice(const TProgramOnDevice&) = delete;
   TProgramOnDevice& operator=(const TProgramOnDevice&) = delete;
