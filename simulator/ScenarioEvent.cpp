@@ -133,8 +133,10 @@ TFaultRule ReadEvent(const toml::table& Event) {
       Rule.When = ReadWhen(TableAt(Value, "when"));
       continue;
     }
+    // By name: clang does not let a lambda capture a structured binding.
+    const std::string_view Name = Key.str();
     const auto Setting = std::find_if(Action.Settings.begin(), Action.Settings.end(),
-                                      [&Key](const TSetting* Known) { return Known->Key == Key.str(); });
+                                      [Name](const TSetting* Known) { return Known->Key == Name; });
     if (Setting != Action.Settings.end())
       (*Setting)->Read(Value, Key.str(), Rule.Fault);
     else if (Key.str() != "do")
