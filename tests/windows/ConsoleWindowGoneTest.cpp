@@ -182,19 +182,11 @@ TEST_F(ConsoleWindowOnItsPort, DuringACommandTheLogScrollsAndTheCloseBoxAsks) {
       << NewestJournal();
 }
 
-RECT RectOf(HWND Window) {
-  RECT Rect{};
-  GetWindowRect(Window, &Rect);
-  return Rect;
-}
-
 // Off the middle of the screen, so that a box centred on the screen shows,
 // with room on its left for a box wider than it.
 void MoveOffCentre(HWND Window) {
-  MONITORINFO Monitor{};
-  Monitor.cbSize = sizeof(Monitor);
-  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), &Monitor);
-  SetWindowPos(Window, nullptr, Monitor.rcWork.left + 80, Monitor.rcWork.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const RECT Work = WorkAreaOf(Window);
+  SetWindowPos(Window, nullptr, Work.left + 80, Work.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void ExpectCentredOver(HWND Box, HWND Window) {

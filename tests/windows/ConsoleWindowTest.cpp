@@ -265,19 +265,6 @@ TEST_F(ConsoleWindow, ControlsCaptionsPlacesAndStartStates) {
   // that program. The picture of the window shows it.
 }
 
-RECT RectOf(HWND Window) {
-  RECT Rect{};
-  GetWindowRect(Window, &Rect);
-  return Rect;
-}
-
-RECT WorkAreaOf(HWND Window) {
-  MONITORINFO Monitor{};
-  Monitor.cbSize = sizeof(Monitor);
-  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), &Monitor);
-  return Monitor.rcWork;
-}
-
 bool Inside(const RECT& Outer, const RECT& Inner) {
   return Inner.left >= Outer.left && Inner.top >= Outer.top && Inner.right <= Outer.right &&
          Inner.bottom <= Outer.bottom;

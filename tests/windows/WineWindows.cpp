@@ -102,3 +102,16 @@ bool WriteScreenPicture(const RECT& Area, const std::wstring& Path) {
   ReleaseDC(nullptr, Screen);
   return WritePng(Path, Width, Height, Rgb);
 }
+
+RECT RectOf(HWND Window) {
+  RECT Rect{};
+  GetWindowRect(Window, &Rect);
+  return Rect;
+}
+
+RECT WorkAreaOf(HWND Window) {
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof(Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), &Monitor);
+  return Monitor.rcWork;
+}

@@ -29,6 +29,10 @@ bool StartConsole(PROCESS_INFORMATION& Process, HWND& Window);
 // Ends the console if it still runs, and lets its handles go.
 void EndConsole(PROCESS_INFORMATION& Process);
 
+// Where Window stands on the screen, and the work area of its monitor.
+RECT RectOf(HWND Window);
+RECT WorkAreaOf(HWND Window);
+
 // Writes what the screen shows in Area to Path as a PNG picture.
 bool WriteScreenPicture(const RECT& Area, const std::wstring& Path);
 
